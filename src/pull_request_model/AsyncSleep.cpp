@@ -1,0 +1,28 @@
+#include "pull_request_model/AsyncSleep.h"
+
+#include "pull_request_model/CancellationError.h"
+
+#include <QCoroSignal>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <memory>
+
+QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token stop)
+{
+    throwIfCancelled(stop);
+    // The timer belongs to this frame alone, so destroying whoever started the sleep never
+    // leaves the frame waiting for a timer that is gone.
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(std::max(duration, std::chrono::milliseconds::zero()));
+    QTimer* raw = timer.get();
+    std::stop_callback wake(stop, [raw] {
+        // Queued with the timer as context: safe from any thread, dropped if the timer is gone.
+        QMetaObject::invokeMethod(raw, [raw] { raw->start(0); }, Qt::QueuedConnection);
+    });
+    timer->start();
+    co_await qCoro(raw, &QTimer::timeout);
+    throwIfCancelled(stop);
+}
