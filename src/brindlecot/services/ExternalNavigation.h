@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/UrlOpener.h"
+#include "platform/WindowService.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+/// The ways the user is handed over to another application: an address in its default
+/// application, the desktop's notification settings, and a pull request's head branch in the
+/// editor (through a git worktree). Each hides the menu window first. No instances; every
+/// operation runs on the main thread.
+class ExternalNavigation {
+public:
+    ExternalNavigation() = delete;
+
+    /// The desktop services that the hand-overs use, shared by the whole process. Until they
+    /// are set (or after setting nullptr), addresses go to DesktopUrlOpener and no window is
+    /// hidden or brought back. The application sets them once at start; tests set fakes.
+    static void setServices(std::shared_ptr<UrlOpener> urlOpener, std::shared_ptr<WindowService> windows);
+
+    /// Hides the focused window (a dialog's parent window when a dialog has the focus; else the
+    /// first shown window that can take the focus; else none), then asks the desktop to open
+    /// `url`. Whether the desktop managed is not checked.
+    static void open(QUrl url);
+
+    /// On a later turn of the event loop: hides the window as open() does, then starts the
+    /// running desktop's notification settings (GNOME: "gnome-control-center notifications",
+    /// KDE Plasma: "systemsettings kcm_notifications") when it is installed; otherwise nothing
+    /// more happens. Returns at once.
+    static void openNotificationSettings();
+
+    /// Finds or creates the worktree of `branch` beside the clone at `directory` (see
+    /// EditorWorktree) and opens it with "code --new-window <worktree>". `progress` receives the
+    /// short status texts, on the main thread. Throws ExternalNavigationError ("Visual Studio
+    /// Code's `code` command was not found." before any git command or progress text, the
+    /// worktree's failures, or a non-zero exit of `code`), and the command runner's own errors
+    /// unchanged (launch, time-out, CancellationError when `stop` is requested). The focused
+    /// window is hidden just before `code` runs and brought back when that run fails.
+    static QCoro::Task<void> openInCode(QString directory, QString branch,
+                                        std::function<void(QString)> progress, std::stop_token stop);
+
+    /// The first executable file among "/usr/local/bin/code", "/opt/homebrew/bin/code",
+    /// "/Applications/Visual Studio Code.app/Contents/Resources/app/bin/code", the same under the
+    /// home folder, and "<entry>/code" for each non-empty PATH entry in order; read afresh at
+    /// each call. Nothing when no candidate is executable.
+    static std::optional<QString> codeExecutable();
+};
