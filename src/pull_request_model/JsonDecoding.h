@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QUrl>
+#include <QtGlobal>
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+/// A JSON document or value that does not have the expected shape. `path()` names the
+/// member that failed, e.g. "pullRequests[3].reviews.total" (empty for the document
+/// itself); what() is "<path>: <reason>".
+class DecodingError : public std::exception {
+public:
+    DecodingError(QString path, QString reason);
+
+    QString path() const { return m_path; }
+    QString reason() const { return m_reason; }
+    /// "<path>: <reason>", or the reason alone for the document itself.
+    QString message() const;
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_path;
+    QString m_reason;
+    QByteArray m_utf8;
+};
+
+/// Strict, path-aware reading of JSON. A reader is a cursor on one value (possibly absent)
+/// that knows where it is in the document. Every typed read either returns a value of
+/// exactly the expected JSON type or throws DecodingError naming the path; nothing is
+/// coerced. "Optional" reads treat an absent member and a JSON null alike as no value.
+///
+///     JsonReader root = JsonReader::parse(bytes);
+///     for (const JsonReader& item : root.requiredArray(u"pullRequests"_s).elements())
+///         qint64 total = item.requiredObject(u"reviews"_s).requiredInteger(u"total"_s);
+class JsonReader {
+public:
+    /// A reader on `value` at `path` ("" for the document root).
+    explicit JsonReader(QJsonValue value, QString path = {});
+
+    /// Parses a whole JSON document (object or array at the top); a syntax error throws
+    /// DecodingError with an empty path and the parser's message.
+    static JsonReader parse(const QByteArray& json);
+
+    const QJsonValue& value() const { return m_value; }
+    const QString& path() const { return m_path; }
+
+    /// The value is a missing member or a JSON null.
+    bool isAbsent() const { return m_value.isUndefined() || m_value.isNull(); }
+
+    // Descending. member() requires this value to be an object; element() and elements()
+    // require an array. The child may be absent (member()): its typed reads then fail with
+    // "missing" at the child's path.
+    JsonReader member(const QString& name) const;
+    JsonReader element(qsizetype index) const;
+    QList<JsonReader> elements() const;
+    /// Member names of an object, in the document's key order (sorted).
+    QStringList memberNames() const;
+    /// True when the object has the member with a non-null value.
+    bool has(const QString& name) const;
+
+    // Typed reads of this value. Each throws DecodingError when the value is absent or of
+    // another JSON type.
+    QString toString() const;
+    bool toBool() const;
+    /// A JSON number with an integral value that fits in 64 bits ("3", "3.0", "1e3");
+    /// 1.5 or 1e300 fail.
+    qint64 toInteger() const;
+    double toDouble() const;
+    /// A string holding a valid, absolute address.
+    QUrl toUrl() const;
+    /// An RFC 3339 date-time string, see parseJsonDate(); returned in UTC.
+    QDateTime toDateTime() const;
+    /// Requires an object; returns this reader.
+    JsonReader toObject() const;
+    /// Requires an array; returns this reader.
+    JsonReader toArray() const;
+
+    // Members of this object: required (missing, null or mistyped fails) and optional
+    // (absent or null gives no value; present but mistyped fails).
+    QString requiredString(const QString& name) const { return member(name).toString(); }
+    std::optional<QString> optionalString(const QString& name) const;
+    bool requiredBool(const QString& name) const { return member(name).toBool(); }
+    std::optional<bool> optionalBool(const QString& name) const;
+    qint64 requiredInteger(const QString& name) const { return member(name).toInteger(); }
+    std::optional<qint64> optionalInteger(const QString& name) const;
+    double requiredDouble(const QString& name) const { return member(name).toDouble(); }
+    std::optional<double> optionalDouble(const QString& name) const;
+    QUrl requiredUrl(const QString& name) const { return member(name).toUrl(); }
+    std::optional<QUrl> optionalUrl(const QString& name) const;
+    QDateTime requiredDateTime(const QString& name) const { return member(name).toDateTime(); }
+    std::optional<QDateTime> optionalDateTime(const QString& name) const;
+    JsonReader requiredObject(const QString& name) const { return member(name).toObject(); }
+    std::optional<JsonReader> optionalObject(const QString& name) const;
+    JsonReader requiredArray(const QString& name) const { return member(name).toArray(); }
+    std::optional<JsonReader> optionalArray(const QString& name) const;
+
+    /// Reads each element of this array with `read(const JsonReader&)`, in order.
+    template <typename Read>
+    auto mapElements(Read read) const -> QList<decltype(read(std::declval<const JsonReader&>()))>
+    {
+        QList<decltype(read(std::declval<const JsonReader&>()))> result;
+        const QList<JsonReader> items = elements();
+        result.reserve(items.size());
+        for (const JsonReader& item : items)
+            result.append(read(item));
+        return result;
+    }
+
+    /// Throws DecodingError at this reader's path.
+    [[noreturn]] void fail(const QString& reason) const;
+
+private:
+    QString childPath(const QString& name) const;
+    QString typeName() const;
+    [[noreturn]] void failType(const char* expected) const;
+
+    QJsonValue m_value;
+    QString m_path;
+};
+
+/// Parses an RFC 3339 date-time: "2026-01-02T03:04:05Z", "2026-01-02T03:04:05+02:00", with
+/// optional fractional seconds (kept to the millisecond). Anything else (no zone, a space for
+/// "T", out-of-range fields, trailing text) gives no value. The result is in UTC.
+std::optional<QDateTime> parseJsonDate(QStringView text);
+
+/// Writes a point in time as "yyyy-MM-ddTHH:mm:ssZ" in UTC, truncated to the second.
+QString formatJsonDate(const QDateTime& dateTime);

@@ -1,0 +1,36 @@
+#include "pull_request_model/PullRequestMergeability.h"
+
+#include <QHashFunctions>
+
+using namespace Qt::StringLiterals;
+
+QString rawValue(PullRequestMergeability mergeability)
+{
+    switch (mergeability) {
+    case PullRequestMergeability::mergeable:
+        return u"mergeable"_s;
+    case PullRequestMergeability::conflicting:
+        return u"conflicting"_s;
+    case PullRequestMergeability::unknown:
+        return u"unknown"_s;
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+template <>
+std::optional<PullRequestMergeability> fromRawValue<PullRequestMergeability>(const QString& raw)
+{
+    for (PullRequestMergeability mergeability :
+         {PullRequestMergeability::mergeable, PullRequestMergeability::conflicting,
+          PullRequestMergeability::unknown}) {
+        if (raw == rawValue(mergeability))
+            return mergeability;
+    }
+    return std::nullopt;
+}
+
+size_t qHash(PullRequestMergeability mergeability, size_t seed) noexcept
+{
+    return ::qHash(static_cast<int>(mergeability), seed);
+}
