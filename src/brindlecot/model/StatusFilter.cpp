@@ -1,0 +1,29 @@
+#include "brindlecot/model/StatusFilter.h"
+
+#include <QHashFunctions>
+
+QString rawValue(StatusFilter value)
+{
+    switch (value) {
+    case StatusFilter::open:
+        return QStringLiteral("Open");
+    case StatusFilter::draft:
+        return QStringLiteral("Draft");
+    }
+    return {};
+}
+
+template <>
+std::optional<StatusFilter> fromRawValue<StatusFilter>(const QString& raw)
+{
+    for (StatusFilter value : allCases<StatusFilter>) {
+        if (rawValue(value) == raw)
+            return value;
+    }
+    return std::nullopt;
+}
+
+size_t qHash(StatusFilter value, size_t seed) noexcept
+{
+    return ::qHash(static_cast<int>(value), seed);
+}
