@@ -1,0 +1,76 @@
+#pragma once
+
+#include "brindlecot_direct/UpdateCheckResult.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVersionNumber>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+/// The application's own small updater. It checks a JSON release feed (see ReleaseFeed.h) over
+/// HTTPS and tells the user in one dialog whether they are up to date, offers the release page
+/// of a newer version ("Download" opens it in the browser, "Later" closes the dialog), or says
+/// why the check failed. It never downloads or installs anything itself.
+///
+/// `canCheckForUpdates` is false until `start()`, and false while a check runs.
+class Updater : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+
+public:
+    struct Configuration {
+        /// Where the feed is read from; must be https unless `allowsInsecureFeed`.
+        QUrl feedAddress;
+        QVersionNumber currentVersion;
+        /// The whole fetch, from request to last byte, must end within this time.
+        std::chrono::milliseconds timeout{std::chrono::seconds(30)};
+        /// Lets tests serve the feed from a plain-http loopback server. The release page
+        /// offered to the user must be https whatever this says.
+        bool allowsInsecureFeed = false;
+    };
+
+    /// The feed address chosen when the application was built and the application's version.
+    static Configuration builtInConfiguration();
+
+    explicit Updater(Configuration configuration, QObject* parent = nullptr);
+    ~Updater() override;
+
+    const Configuration& configuration() const { return m_configuration; }
+
+    /// Makes the updater ready for checks; a second call does nothing.
+    void start();
+    bool canCheckForUpdates() const { return m_canCheckForUpdates; }
+
+    /// Starts a user-initiated check; ignored while one runs or before start(). When the check
+    /// ends, its dialog is shown (replacing an earlier one still open) and checkFinished follows.
+    void checkForUpdates();
+
+    /// The dialog of the last check while it is open, else null.
+    QMessageBox* resultDialog() const { return m_dialog; }
+
+Q_SIGNALS:
+    void canCheckForUpdatesChanged(bool canCheckForUpdates);
+    void checkFinished(const UpdateCheckResult& result);
+
+private:
+    void setCanCheckForUpdates(bool value);
+    void replyFinished();
+    void finish(const UpdateCheckResult& result);
+    UpdateCheckResult resultOf(QNetworkReply* reply) const;
+
+    Configuration m_configuration;
+    bool m_started = false;
+    bool m_canCheckForUpdates = false;
+    bool m_timedOut = false;
+    QNetworkAccessManager* m_network = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    QTimer* m_deadline = nullptr;
+    QPointer<QMessageBox> m_dialog;
+};
