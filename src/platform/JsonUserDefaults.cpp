@@ -100,8 +100,12 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map)
         return true;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qCWarning(lcSettings) << "settings file is not a JSON object, ignoring its content:" << error.errorString();
+    if (error.error != QJsonParseError::NoError) {
+        qCWarning(lcSettings) << "settings file is not valid JSON, ignoring its content:" << error.errorString();
+        return false;
+    }
+    if (!document.isObject()) {
+        qCWarning(lcSettings) << "settings file holds no JSON object, ignoring its content";
         return false;
     }
     const QJsonObject object = document.object();
@@ -110,7 +114,7 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map)
         if (value.isValid())
             map.insert(it.key(), value);
         else
-            qCWarning(lcSettings) << "ignoring setting of unexpected kind:" << it.key();
+            qCInfo(lcSettings) << "ignoring setting of unexpected kind:" << it.key();
     }
     return true;
 }
