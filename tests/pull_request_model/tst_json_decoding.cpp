@@ -1,0 +1,314 @@
+#include "pull_request_model/JsonDecoding.h"
+#include "pull_request_model/JsonWriter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+namespace {
+
+QDateTime utc(int year, int month, int day, int hour, int minute, int second, int ms = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), Qt::UTC);
+}
+
+/// Runs `read` and returns the failing path, or no value when it did not fail.
+template <typename Read>
+std::optional<QString> failingPath(Read read)
+{
+    try {
+        read();
+    } catch (const DecodingError& error) {
+        return error.path();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestJsonDecoding : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parseDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected"); // invalid: must not parse
+        QTest::newRow("UTC") << u"2026-01-02T03:04:05Z"_s << utc(2026, 1, 2, 3, 4, 5);
+        QTest::newRow("lower-case separators") << u"2026-01-02t03:04:05z"_s
+                                               << utc(2026, 1, 2, 3, 4, 5);
+        QTest::newRow("positive offset") << u"2026-01-02T03:04:05+02:00"_s
+                                         << utc(2026, 1, 2, 1, 4, 5);
+        QTest::newRow("negative offset across midnight") << u"2026-01-01T23:30:00-01:45"_s
+                                                         << utc(2026, 1, 2, 1, 15, 0);
+        QTest::newRow("zero offset") << u"2026-01-02T03:04:05+00:00"_s << utc(2026, 1, 2, 3, 4, 5);
+        QTest::newRow("milliseconds") << u"2026-01-02T03:04:05.123Z"_s
+                                      << utc(2026, 1, 2, 3, 4, 5, 123);
+        QTest::newRow("one fractional digit") << u"2026-01-02T03:04:05.5Z"_s
+                                              << utc(2026, 1, 2, 3, 4, 5, 500);
+        QTest::newRow("microseconds truncated") << u"2026-01-02T03:04:05.123999+01:00"_s
+                                                << utc(2026, 1, 2, 2, 4, 5, 123);
+        QTest::newRow("leap day") << u"2024-02-29T00:00:00Z"_s << utc(2024, 2, 29, 0, 0, 0);
+        QTest::newRow("no zone") << u"2026-01-02T03:04:05"_s << QDateTime();
+        QTest::newRow("space separator") << u"2026-01-02 03:04:05Z"_s << QDateTime();
+        QTest::newRow("date only") << u"2026-01-02"_s << QDateTime();
+        QTest::newRow("no seconds") << u"2026-01-02T03:04Z"_s << QDateTime();
+        QTest::newRow("compact offset") << u"2026-01-02T03:04:05+0200"_s << QDateTime();
+        QTest::newRow("hour offset only") << u"2026-01-02T03:04:05+02"_s << QDateTime();
+        QTest::newRow("empty fraction") << u"2026-01-02T03:04:05.Z"_s << QDateTime();
+        QTest::newRow("month 13") << u"2026-13-02T03:04:05Z"_s << QDateTime();
+        QTest::newRow("February 30") << u"2026-02-30T03:04:05Z"_s << QDateTime();
+        QTest::newRow("hour 24") << u"2026-01-02T24:00:00Z"_s << QDateTime();
+        QTest::newRow("second 60") << u"2026-01-02T03:04:60Z"_s << QDateTime();
+        QTest::newRow("trailing text") << u"2026-01-02T03:04:05Zjunk"_s << QDateTime();
+        QTest::newRow("leading space") << u" 2026-01-02T03:04:05Z"_s << QDateTime();
+        QTest::newRow("short year") << u"226-01-02T03:04:05Z"_s << QDateTime();
+        QTest::newRow("empty") << QString() << QDateTime();
+        QTest::newRow("number text") << u"1767323045"_s << QDateTime();
+        QTest::newRow("non-ASCII digit") << u"2026-01-0\u0662T03:04:05Z"_s << QDateTime();
+    }
+    void parseDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const std::optional<QDateTime> parsed = parseJsonDate(text);
+        if (!expected.isValid()) {
+            QVERIFY2(!parsed, qPrintable(parsed ? parsed->toString(Qt::ISODateWithMs) : QString()));
+            return;
+        }
+        QVERIFY(parsed);
+        QCOMPARE(*parsed, expected);
+        QCOMPARE(parsed->timeSpec(), Qt::UTC);
+    }
+
+    void formatDate_data()
+    {
+        QTest::addColumn<QDateTime>("dateTime");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("UTC") << utc(2026, 1, 2, 3, 4, 5) << u"2026-01-02T03:04:05Z"_s;
+        QTest::newRow("milliseconds dropped") << utc(2026, 1, 2, 3, 4, 5, 999)
+                                              << u"2026-01-02T03:04:05Z"_s;
+        QTest::newRow("offset converted")
+            << QDateTime(QDate(2026, 1, 2), QTime(1, 0), Qt::OffsetFromUTC, 7200)
+            << u"2026-01-01T23:00:00Z"_s;
+        QTest::newRow("early year padded") << utc(999, 3, 4, 5, 6, 7) << u"0999-03-04T05:06:07Z"_s;
+    }
+    void formatDate()
+    {
+        QFETCH(QDateTime, dateTime);
+        QFETCH(QString, expected);
+        QCOMPARE(formatJsonDate(dateTime), expected);
+        QCOMPARE(parseJsonDate(expected), std::optional(dateTime.toUTC().addMSecs(-dateTime.time().msec())));
+    }
+
+    void integers_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<std::optional<qint64>>("expected");
+        QTest::newRow("zero") << "0"_ba << std::optional<qint64>(0);
+        QTest::newRow("negative") << "-17"_ba << std::optional<qint64>(-17);
+        QTest::newRow("integral double") << "3.0"_ba << std::optional<qint64>(3);
+        QTest::newRow("exponent") << "1e3"_ba << std::optional<qint64>(1000);
+        QTest::newRow("largest") << "9223372036854775807"_ba
+                                 << std::optional<qint64>(std::numeric_limits<qint64>::max());
+        QTest::newRow("smallest") << "-9223372036854775808"_ba
+                                  << std::optional<qint64>(std::numeric_limits<qint64>::min());
+        QTest::newRow("just too large") << "9223372036854775808"_ba << std::optional<qint64>();
+        QTest::newRow("far too large") << "1e300"_ba << std::optional<qint64>();
+        QTest::newRow("fraction") << "1.5"_ba << std::optional<qint64>();
+        QTest::newRow("small fraction") << "-0.25"_ba << std::optional<qint64>();
+        QTest::newRow("string") << "\"42\""_ba << std::optional<qint64>();
+        QTest::newRow("Boolean") << "true"_ba << std::optional<qint64>();
+        QTest::newRow("null") << "null"_ba << std::optional<qint64>();
+        QTest::newRow("array") << "[1]"_ba << std::optional<qint64>();
+    }
+    void integers()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(std::optional<qint64>, expected);
+        const JsonReader root = JsonReader::parse("{\"outer\":{\"n\":" + json + "}}");
+        const JsonReader outer = root.requiredObject(u"outer"_s);
+        if (expected) {
+            QCOMPARE(outer.requiredInteger(u"n"_s), *expected);
+            QCOMPARE(outer.optionalInteger(u"n"_s), expected);
+            return;
+        }
+        QCOMPARE(failingPath([&] { outer.requiredInteger(u"n"_s); }), std::optional(u"outer.n"_s));
+        if (json != "null")
+            QCOMPARE(failingPath([&] { outer.optionalInteger(u"n"_s); }),
+                     std::optional(u"outer.n"_s));
+    }
+
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("https") << u"https://github.com/o/r/pull/1"_s << true;
+        QTest::newRow("http with port and query") << u"http://h:8080/p?q=1#f"_s << true;
+        QTest::newRow("percent-encoded") << u"https://h/a%20b"_s << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("relative path") << u"/o/r/pull/1"_s << false;
+        QTest::newRow("words") << u"not a url"_s << false;
+        QTest::newRow("space in host") << u"https://git hub.com/x"_s << false;
+        QTest::newRow("raw space in path") << u"https://h/a b"_s << false;
+        QTest::newRow("bad port") << u"https://h:99999999/x"_s << false;
+    }
+    void addresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const JsonReader reader(QJsonObject{{u"url"_s, text}}, u"item"_s);
+        if (valid) {
+            QCOMPARE(reader.requiredUrl(u"url"_s), QUrl(text));
+            return;
+        }
+        QCOMPARE(failingPath([&] { reader.requiredUrl(u"url"_s); }), std::optional(u"item.url"_s));
+    }
+
+    void typedReadsRejectOtherTypes_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("accepted");
+        // {"s":"x","b":true,"n":1,"o":{},"a":[],"z":null}
+        const QStringList members{u"s"_s, u"b"_s, u"n"_s, u"o"_s, u"a"_s, u"z"_s, u"missing"_s};
+        const QStringList kinds{u"string"_s, u"bool"_s, u"integer"_s, u"object"_s, u"array"_s};
+        for (const QString& member : members) {
+            for (const QString& kind : kinds) {
+                const bool accepted = kinds.indexOf(kind) == members.indexOf(member);
+                QTest::addRow("%s as %s", qPrintable(member), qPrintable(kind))
+                    << member << kind << accepted;
+            }
+        }
+    }
+    void typedReadsRejectOtherTypes()
+    {
+        QFETCH(QString, member);
+        QFETCH(QString, kind);
+        QFETCH(bool, accepted);
+        const JsonReader root = JsonReader::parse(
+            "{\"s\":\"x\",\"b\":true,\"n\":1,\"o\":{},\"a\":[],\"z\":null}");
+        const auto read = [&] {
+            if (kind == u"string")
+                root.requiredString(member);
+            else if (kind == u"bool")
+                root.requiredBool(member);
+            else if (kind == u"integer")
+                root.requiredInteger(member);
+            else if (kind == u"object")
+                root.requiredObject(member);
+            else
+                root.requiredArray(member);
+        };
+        const std::optional<QString> path = failingPath(read);
+        if (accepted)
+            QCOMPARE(path, std::nullopt);
+        else
+            QCOMPARE(path, std::optional(member));
+    }
+
+    void optionalMembers()
+    {
+        const JsonReader root = JsonReader::parse("{\"present\":\"v\",\"nothing\":null,\"number\":4}");
+        QCOMPARE(root.optionalString(u"present"_s), std::optional(u"v"_s));
+        QCOMPARE(root.optionalString(u"nothing"_s), std::nullopt);
+        QCOMPARE(root.optionalString(u"absent"_s), std::nullopt);
+        QVERIFY(!root.optionalObject(u"nothing"_s));
+        QVERIFY(root.has(u"present"_s));
+        QVERIFY(!root.has(u"nothing"_s));
+        QVERIFY(!root.has(u"absent"_s));
+        // Present but of another type is an error even for an optional member.
+        QCOMPARE(failingPath([&] { root.optionalString(u"number"_s); }), std::optional(u"number"_s));
+        QCOMPARE(failingPath([&] { root.optionalBool(u"present"_s); }), std::optional(u"present"_s));
+        QCOMPARE(failingPath([&] { root.optionalDateTime(u"present"_s); }),
+                 std::optional(u"present"_s));
+        QCOMPARE(failingPath([&] { root.requiredString(u"nothing"_s); }),
+                 std::optional(u"nothing"_s));
+    }
+
+    void pathsNameNestedMembersAndElements()
+    {
+        const JsonReader root = JsonReader::parse("{\"pullRequests\":["
+"            {\"reviews\":{\"total\":1}},{\"reviews\":{\"total\":2}},{\"reviews\":{\"total\":3}},"
+"            {\"reviews\":{\"total\":\"four\"}}]}");
+        QList<qint64> totals;
+        const auto read = [&] {
+            for (const JsonReader& item : root.requiredArray(u"pullRequests"_s).elements())
+                totals.append(item.requiredObject(u"reviews"_s).requiredInteger(u"total"_s));
+        };
+        try {
+            read();
+            QFAIL("reading a string as an integer succeeded");
+        } catch (const DecodingError& error) {
+            QCOMPARE(error.path(), u"pullRequests[3].reviews.total"_s);
+            QVERIFY(QString::fromUtf8(error.what()).startsWith(u"pullRequests[3].reviews.total: "_s));
+            QVERIFY(!error.reason().isEmpty());
+        }
+        QCOMPARE(totals, (QList<qint64>{1, 2, 3}));
+
+        const JsonReader array = JsonReader::parse("[[1,2],[3,{\"x\":true}]]");
+        QCOMPARE(array.element(1).element(1).member(u"x"_s).path(), u"[1][1].x"_s);
+        QCOMPARE(failingPath([&] { array.element(0).element(5).toInteger(); }),
+                 std::optional(u"[0][5]"_s));
+        QCOMPARE(failingPath([&] { array.element(0).member(u"x"_s); }), std::optional(u"[0]"_s));
+        QCOMPARE(array.element(0).mapElements([](const JsonReader& r) { return r.toInteger(); }),
+                 (QList<qint64>{1, 2}));
+    }
+
+    void malformedDocuments_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("truncated") << "{\"a\":"_ba;
+        QTest::newRow("trailing comma") << "{\"a\":1,}"_ba;
+        QTest::newRow("bare string") << "\"text\""_ba;
+        QTest::newRow("bare number") << "12"_ba;
+        QTest::newRow("garbage") << "\xff\xfe"_ba;
+    }
+    void malformedDocuments()
+    {
+        QFETCH(QByteArray, json);
+        QCOMPARE(failingPath([&] { JsonReader::parse(json); }), std::optional(QString()));
+    }
+
+    void writerKeepsOrderAndEscapes()
+    {
+        const QString awkward = u"quote \" backslash \\ newline \n tab \t bell \x07 é ✓ 😀"_s;
+        JsonWriter writer;
+        writer.beginObject();
+        writer.member(u"zeta", awkward);
+        writer.member(u"alpha", qint64(-5));
+        writer.member(u"flag", false);
+        writer.optionalMember(u"skipped", std::optional<QString>());
+        writer.optionalMember(u"kept", std::optional<qint64>(0));
+        writer.member(u"when", utc(2026, 1, 2, 3, 4, 5, 678));
+        writer.member(u"at", QUrl(u"https://h/a%20b?q=1"_s));
+        writer.key(u"list");
+        writer.beginArray();
+        writer.value(1);
+        writer.beginObject();
+        writer.endObject();
+        writer.nullValue();
+        writer.value(QJsonValue(QJsonObject{{u"b"_s, 1}, {u"a"_s, 2.5}}));
+        writer.endArray();
+        writer.endObject();
+
+        const QByteArray text = writer.data();
+        QVERIFY(text.startsWith("{\"zeta\":"));
+        QVERIFY(text.contains(
+            "\"alpha\":-5,\"flag\":false,\"kept\":0,\"when\":\"2026-01-02T03:04:05Z\",\"at\":\"https://h/a%20b?q=1\",\"list\":[1,{},null,{\"a\":2.5,\"b\":1}]}"));
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(document.object().value(u"zeta"_s).toString(), awkward);
+        QVERIFY(!document.object().contains(u"skipped"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonDecoding)
+#include "tst_json_decoding.moc"
