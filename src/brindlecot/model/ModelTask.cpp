@@ -1,6 +1,18 @@
 #include "brindlecot/model/ModelTask.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
+#include <QMetaObject>
+
+void NextEventLoopTurn::await_suspend(std::coroutine_handle<> handle) const
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        handle.resume();
+        return;
+    }
+    QMetaObject::invokeMethod(application, [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
 
 void ModelTaskEnd::markEnded()
 {

@@ -3,8 +3,17 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <coroutine>
 #include <memory>
 #include <stop_token>
+
+/// Awaiting it resumes the coroutine on a later turn of the event loop, so that a task
+/// started from an operation runs after that operation has returned, as queued work does.
+struct NextEventLoopTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const;
+    void await_resume() const noexcept {}
+};
 
 /// Shared end marker of one model task; emits ended() once, when the task's frame ends.
 class ModelTaskEnd : public QObject {

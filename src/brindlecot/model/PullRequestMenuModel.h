@@ -272,6 +272,7 @@ private:
     template <typename Filter>
     void persist(const QSet<Filter>& values, const QString& key);
     bool rowPredicate(const PullRequest& pullRequest) const;
+    static QList<PullRequest> openPullRequests(const QList<PullRequest>& pullRequests);
     bool readLaunchAtLogin() const;
     void setRows(QList<PullRequestRow> rows);
     void setNewPullRequestBaseline(std::optional<NewPullRequestBaseline> baseline);
@@ -343,3 +344,12 @@ private:
     /// Stopped by the destructor; every running refresh and notification loop watches it.
     std::stop_source m_lifetime;
 };
+
+template <typename T, typename Signal>
+void PullRequestMenuModel::assign(T& storage, T value, Signal changed)
+{
+    if (storage == value)
+        return;
+    storage = std::move(value);
+    Q_EMIT(this->*changed)();
+}
