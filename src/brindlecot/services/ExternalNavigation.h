@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -20,9 +21,9 @@ class ExternalNavigation {
 public:
     ExternalNavigation() = delete;
 
-    /// The desktop services that the hand-overs use, shared by the whole process. Until they
-    /// are set (or after setting nullptr), addresses go to DesktopUrlOpener and no window is
-    /// hidden or brought back. The application sets them once at start; tests set fakes.
+    /// The desktop services that the hand-overs use, shared by the whole process: by default
+    /// DesktopUrlOpener and GuiWindowService (the application's own windows). Tests set fakes.
+    /// A null opener means DesktopUrlOpener; a null window service hides and restores nothing.
     static void setServices(std::shared_ptr<UrlOpener> urlOpener, std::shared_ptr<WindowService> windows);
 
     /// Hides the focused window (a dialog's parent window when a dialog has the focus; else the
@@ -35,6 +36,10 @@ public:
     /// KDE Plasma: "systemsettings kcm_notifications") when it is installed; otherwise nothing
     /// more happens. Returns at once.
     static void openNotificationSettings();
+
+    /// The running desktop's notification settings program (found on PATH) and its arguments,
+    /// judged by XDG_CURRENT_DESKTOP; nothing for other desktops or when it is not installed.
+    static std::optional<QStringList> notificationSettingsCommand();
 
     /// Finds or creates the worktree of `branch` beside the clone at `directory` (see
     /// EditorWorktree) and opens it with "code --new-window <worktree>". `progress` receives the
