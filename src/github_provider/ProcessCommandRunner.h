@@ -1,0 +1,30 @@
+#pragma once
+
+#include "github_provider/CommandRunning.h"
+
+#include <chrono>
+
+/// Runs programs as QProcess children on the calling thread's event loop. Each child inherits
+/// this process's environment, working folder and standard input; both output pipes are
+/// drained as data arrives, so no amount of output stalls the child.
+///
+/// A run ends early when its time-out elapses or its stop token is requested: the child is
+/// sent SIGTERM, and SIGKILL if it has not exited three seconds later; the run then waits for
+/// the exit and throws ProviderError "GitHub CLI request timed out." or CancellationError.
+/// A time-out that has elapsed wins over a result that arrives after it.
+///
+/// The runner holds no state between runs: one runner may serve any number of runs at once,
+/// and a run keeps going to its end even when the runner or the caller is destroyed (the
+/// coroutine frame owns the child process).
+class ProcessCommandRunner : public CommandRunning {
+public:
+    explicit ProcessCommandRunner(std::chrono::milliseconds timeout);
+
+    std::chrono::milliseconds timeout() const;
+
+    QCoro::Task<CommandResult> run(QString executable, QStringList arguments,
+                                   std::stop_token stop) override;
+
+private:
+    std::chrono::milliseconds m_timeout;
+};
