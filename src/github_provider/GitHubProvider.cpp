@@ -7,6 +7,7 @@
 
 #include <QCollator>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <exception>
@@ -32,6 +33,16 @@ bool rejectsActiveFlag(const CommandResult& result)
         && QString::fromUtf8(result.standardError).contains(u"unknown flag: --active"_s);
 }
 
+/// The user's locale, except that the C locale, under which Qt's collator ignores both the
+/// numeric mode and the case setting, is replaced by a neutral one that honours them.
+QLocale naturalOrderLocale()
+{
+    const QLocale locale;
+    if (locale.language() == QLocale::C)
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
 QString trimmedText(const QByteArray& bytes)
 {
     return QString::fromUtf8(bytes).trimmed();
@@ -54,7 +65,13 @@ GitHubProvider::GitHubProvider(QString host, std::optional<QString> executable,
 
 std::optional<QString> GitHubProvider::findGH(const QProcessEnvironment& environment)
 {
-    QStringList candidates{u"/opt/homebrew/bin/gh"_s, u"/usr/local/bin/gh"_s, u"/usr/bin/gh"_s};
+    return findGH(environment, {u"/opt/homebrew/bin/gh"_s, u"/usr/local/bin/gh"_s, u"/usr/bin/gh"_s});
+}
+
+std::optional<QString> GitHubProvider::findGH(const QProcessEnvironment& environment,
+                                              const QStringList& fixedPlaces)
+{
+    QStringList candidates = fixedPlaces;
     if (environment.contains(u"PATH"_s)) {
         const QStringList entries =
             environment.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts);
@@ -161,7 +178,7 @@ QCoro::Task<QList<RepositorySummary>> GitHubProvider::repositories(std::stop_tok
         summaries.append(std::move(summary));
     }
 
-    QCollator collator;
+    QCollator collator(naturalOrderLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(summaries.begin(), summaries.end(),

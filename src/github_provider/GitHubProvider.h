@@ -68,6 +68,9 @@ public:
     /// "/b//gh", a relative entry stays relative) that is an executable file for this user;
     /// none when no candidate is.
     static std::optional<QString> findGH(const QProcessEnvironment& environment);
+    /// The same search with other fixed places in front of PATH's entries.
+    static std::optional<QString> findGH(const QProcessEnvironment& environment,
+                                         const QStringList& fixedPlaces);
 
     /// Runs `gh auth status --hostname <host> --active`, and once more without "--active"
     /// when the installed gh does not know that flag. Never throws: a failed run (time-out,
