@@ -1,0 +1,60 @@
+#include "support/model/ManualMenuModelClock.h"
+
+#include "pull_request_model/CancellationError.h"
+
+#include <QCoroSignal>
+#include <QMetaObject>
+
+#include <memory>
+
+ManualMenuModelClock::ManualMenuModelClock(QDateTime start)
+    : m_now(std::move(start))
+{
+}
+
+QCoro::Task<void> ManualMenuModelClock::sleep(std::chrono::milliseconds duration, std::stop_token stop)
+{
+    throwIfCancelled(stop);
+    // The timer belongs to the sleeping frame; the clock only keeps a guarded pointer to it.
+    auto wake = std::make_unique<QTimer>();
+    wake->setSingleShot(true);
+    QTimer* raw = wake.get();
+    m_sleepers.append(Sleeper{raw, m_now.addMSecs(duration.count()), duration});
+    ++m_sleepsBegun;
+    Q_EMIT sleepBegan(duration);
+    std::stop_callback onStop(stop, [raw] {
+        QMetaObject::invokeMethod(raw, [raw] { raw->start(0); }, Qt::QueuedConnection);
+    });
+    co_await qCoro(raw, &QTimer::timeout);
+    throwIfCancelled(stop);
+}
+
+void ManualMenuModelClock::advance(std::chrono::milliseconds duration)
+{
+    m_now = m_now.addMSecs(duration.count());
+    prune();
+    QList<Sleeper> due;
+    for (qsizetype i = m_sleepers.size() - 1; i >= 0; --i) {
+        if (m_sleepers.at(i).end <= m_now)
+            due.prepend(m_sleepers.takeAt(i));
+    }
+    for (const Sleeper& sleeper : std::as_const(due)) {
+        if (sleeper.wake)
+            sleeper.wake->start(0);
+    }
+}
+
+QList<std::chrono::milliseconds> ManualMenuModelClock::pendingSleeps() const
+{
+    QList<std::chrono::milliseconds> pending;
+    for (const Sleeper& sleeper : m_sleepers) {
+        if (sleeper.wake && !sleeper.wake->isActive())
+            pending.append(sleeper.duration);
+    }
+    return pending;
+}
+
+void ManualMenuModelClock::prune()
+{
+    m_sleepers.removeIf([](const Sleeper& sleeper) { return sleeper.wake.isNull(); });
+}
