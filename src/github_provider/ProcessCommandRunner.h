@@ -11,7 +11,13 @@
 /// A run ends early when its time-out elapses or its stop token is requested: the child is
 /// sent SIGTERM, and SIGKILL if it has not exited three seconds later; the run then waits for
 /// the exit and throws ProviderError "GitHub CLI request timed out." or CancellationError.
-/// A time-out that has elapsed wins over a result that arrives after it.
+/// A time-out that has elapsed wins over a result that arrives after it; whichever of the
+/// time-out and the stop request comes first decides which of the two is thrown.
+///
+/// `CommandResult::status` is QProcess's exitCode(): the exit code of a normal exit, and the
+/// number of the signal for a child that a signal ended (9 after SIGKILL), which is also what
+/// a wait status's termination signal says. The run ends when the child has exited; what a
+/// descendant that outlives it writes later into the inherited pipes is not collected.
 ///
 /// The runner holds no state between runs: one runner may serve any number of runs at once,
 /// and a run keeps going to its end even when the runner or the caller is destroyed (the

@@ -412,6 +412,25 @@ private Q_SLOTS:
         QCOMPARE(outcome->kind, Outcome::Kind::result);
         QCOMPARE(outcome->result.standardOutput, QByteArray("done\n"));
     }
+
+    void discardedRunStillEnds()
+    {
+        // Nobody awaits the run: its frame alone keeps the child and must still reap it.
+        const QString readyFile = marker(QStringLiteral("discarded.pid"));
+        const QString doneFile = marker(QStringLiteral("discarded.done"));
+        QFile::remove(readyFile);
+        QFile::remove(doneFile);
+        {
+            ProcessCommandRunner runner(120s);
+            runner.run(script(QStringLiteral("discarded.sh"), "echo $$ > \"$1\"; sleep 0.2; : > \"$2\""),
+                       {readyFile, doneFile}, {});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(doneFile), finishWithinMs);
+        const qint64 pid = readPid(readyFile);
+        QVERIFY(pid > 0);
+        // A child nobody waited for would linger as a zombie, which kill(pid, 0) still finds.
+        QTRY_VERIFY_WITH_TIMEOUT(!processExists(pid), finishWithinMs);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProcessCommandRunner)
