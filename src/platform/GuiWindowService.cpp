@@ -5,6 +5,10 @@
 
 namespace {
 
+// Handles are numbers kept on the window itself, so a window made later at the address of a
+// destroyed one never answers to the old handle.
+const char* const handleProperty = "_brindlecot_window_handle";
+
 QWindow* attachmentRoot(QWindow* window)
 {
     while (window->transientParent() != nullptr)
@@ -30,7 +34,15 @@ bool canTakeFocus(const QWindow* window)
 
 WindowHandle GuiWindowService::handle(QWindow* window)
 {
-    return WindowHandle{reinterpret_cast<quintptr>(window)};
+    if (window == nullptr)
+        return {};
+    static quintptr lastHandle = 0;
+    const QVariant stored = window->property(handleProperty);
+    if (stored.isValid())
+        return WindowHandle{stored.value<quintptr>()};
+    const WindowHandle made{++lastHandle};
+    window->setProperty(handleProperty, QVariant::fromValue(made.value));
+    return made;
 }
 
 QWindow* GuiWindowService::window(WindowHandle handle)
@@ -40,7 +52,8 @@ QWindow* GuiWindowService::window(WindowHandle handle)
     // Only a window that still exists is ever dereferenced.
     const QWindowList windows = QGuiApplication::allWindows();
     for (QWindow* window : windows) {
-        if (reinterpret_cast<quintptr>(window) == handle.value)
+        const QVariant stored = window->property(handleProperty);
+        if (stored.isValid() && stored.value<quintptr>() == handle.value)
             return window;
     }
     return nullptr;
