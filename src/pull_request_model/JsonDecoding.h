@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonValue>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QtGlobal>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -33,39 +35,54 @@ private:
     QByteArray m_utf8;
 };
 
+struct JsonDocumentData;
+
 /// Strict, path-aware reading of JSON. A reader is a cursor on one value (possibly absent)
 /// that knows where it is in the document. Every typed read either returns a value of
 /// exactly the expected JSON type or throws DecodingError naming the path; nothing is
 /// coerced. "Optional" reads treat an absent member and a JSON null alike as no value.
+/// Readers are cheap to copy; they share the parsed document, which stays alive as long as
+/// any reader on it.
 ///
 ///     JsonReader root = JsonReader::parse(bytes);
 ///     for (const JsonReader& item : root.requiredArray(u"pullRequests"_s).elements())
 ///         qint64 total = item.requiredObject(u"reviews"_s).requiredInteger(u"total"_s);
 class JsonReader {
 public:
-    /// A reader on `value` at `path` ("" for the document root).
-    explicit JsonReader(QJsonValue value, QString path = {});
+    /// A reader on a copy of `value`, whose paths start with `path` ("" for a root).
+    explicit JsonReader(const QJsonValue& value, QString path = {});
 
-    /// Parses a whole JSON document (object or array at the top); a syntax error throws
-    /// DecodingError with an empty path and the parser's message.
-    static JsonReader parse(const QByteArray& json);
+    /// Parses a whole JSON document (RFC 8259, UTF-8) with an object or array at the top;
+    /// anything else, or a syntax error, throws DecodingError with an empty path.
+    static JsonReader parse(QByteArrayView json);
 
-    const QJsonValue& value() const { return m_value; }
-    const QString& path() const { return m_path; }
+    /// The value as a QJsonValue (built on each call; undefined when absent).
+    QJsonValue value() const;
+    /// Where this value is, e.g. "pullRequests[3].reviews.total"; built on each call.
+    QString path() const;
 
     /// The value is a missing member or a JSON null.
-    bool isAbsent() const { return m_value.isUndefined() || m_value.isNull(); }
+    bool isAbsent() const;
 
     // Descending. member() requires this value to be an object; element() and elements()
-    // require an array. The child may be absent (member()): its typed reads then fail with
-    // "missing" at the child's path.
+    // require an array. The child may be absent (member(), or element() past the end): its
+    // typed reads then fail with "missing" at the child's path. Of duplicate member names
+    // the last one counts.
     JsonReader member(const QString& name) const;
     JsonReader element(qsizetype index) const;
     QList<JsonReader> elements() const;
-    /// Member names of an object, in the document's key order (sorted).
+    /// Number of elements of an array or members of an object.
+    qsizetype size() const;
+    /// Member names of an object, in document order.
     QStringList memberNames() const;
     /// True when the object has the member with a non-null value.
     bool has(const QString& name) const;
+
+    bool isString() const;
+    bool isBool() const;
+    bool isNumber() const;
+    bool isObject() const;
+    bool isArray() const;
 
     // Typed reads of this value. Each throws DecodingError when the value is absent or of
     // another JSON type.
@@ -108,10 +125,10 @@ public:
     auto mapElements(Read read) const -> QList<decltype(read(std::declval<const JsonReader&>()))>
     {
         QList<decltype(read(std::declval<const JsonReader&>()))> result;
-        const QList<JsonReader> items = elements();
-        result.reserve(items.size());
-        for (const JsonReader& item : items)
-            result.append(read(item));
+        const qsizetype count = toArray().size();
+        result.reserve(count);
+        for (qsizetype index = 0; index < count; ++index)
+            result.append(read(element(index)));
         return result;
     }
 
@@ -119,12 +136,17 @@ public:
     [[noreturn]] void fail(const QString& reason) const;
 
 private:
-    QString childPath(const QString& name) const;
+    JsonReader(std::shared_ptr<const JsonDocumentData> document, qint32 node, qint32 parent,
+               QString missingName);
+
+    int type() const;
     QString typeName() const;
     [[noreturn]] void failType(const char* expected) const;
 
-    QJsonValue m_value;
-    QString m_path;
+    std::shared_ptr<const JsonDocumentData> m_document;
+    qint32 m_node = -1;   // -1: absent
+    qint32 m_parent = -1; // for an absent member: the object it was looked up in
+    QString m_missingName;
 };
 
 /// Parses an RFC 3339 date-time: "2026-01-02T03:04:05Z", "2026-01-02T03:04:05+02:00", with

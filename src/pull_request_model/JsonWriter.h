@@ -30,6 +30,8 @@ public:
     void value(QStringView text);
     void value(const QString& text) { value(QStringView(text)); }
     void value(const char16_t* text) { value(QStringView(text)); }
+    /// Written as it is, without escaping: only for texts known to be plain (words, dates).
+    void value(QLatin1StringView text);
     void value(bool flag);
     void value(qint64 number);
     void value(int number) { value(qint64(number)); }

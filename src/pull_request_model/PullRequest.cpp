@@ -8,6 +8,17 @@
 
 using namespace Qt::StringLiterals;
 
+PullRequest::PullRequest()
+    : d(emptyData())
+{
+}
+
+std::shared_ptr<const PullRequest::Data> PullRequest::emptyData()
+{
+    static const std::shared_ptr<const Data> empty = std::make_shared<const Data>();
+    return empty;
+}
+
 PullRequest::PullRequest(PullRequestID id, QString title, QUrl url, QString author,
                          QDateTime updatedAt, std::optional<QDateTime> createdAt,
                          PullRequestState state, bool isDraft, bool hasMergeConflict,
@@ -16,24 +27,27 @@ PullRequest::PullRequest(PullRequestID id, QString title, QUrl url, QString auth
                          ProgressCount reviews, ProgressCount checks,
                          std::optional<ReviewActivity> reviewActivity,
                          std::optional<qint64> requiredApprovingReviewCount)
-    : m_id(std::move(id))
-    , m_title(std::move(title))
-    , m_url(std::move(url))
-    , m_author(std::move(author))
-    , m_createdAt(std::move(createdAt))
-    , m_updatedAt(std::move(updatedAt))
-    , m_state(state)
-    , m_isDraft(isDraft)
-    , m_mergeability(mergeability.value_or(hasMergeConflict ? PullRequestMergeability::conflicting
-                                                            : PullRequestMergeability::mergeable))
-    , m_head(std::move(head))
-    , m_base(std::move(base))
-    , m_reviewState(reviewState)
-    , m_reviewActivity(reviewActivity.value_or(deriveReviewActivity(reviewState, reviews)))
-    , m_reviews(reviews)
-    , m_requiredApprovingReviewCount(requiredApprovingReviewCount)
-    , m_checks(checks)
 {
+    auto data = std::make_shared<Data>();
+    data->id = std::move(id);
+    data->title = std::move(title);
+    data->url = std::move(url);
+    data->author = std::move(author);
+    data->createdAt = std::move(createdAt);
+    data->updatedAt = std::move(updatedAt);
+    data->state = state;
+    data->isDraft = isDraft;
+    data->mergeability = mergeability.value_or(hasMergeConflict
+                                                   ? PullRequestMergeability::conflicting
+                                                   : PullRequestMergeability::mergeable);
+    data->head = std::move(head);
+    data->base = std::move(base);
+    data->reviewState = reviewState;
+    data->reviewActivity = reviewActivity.value_or(deriveReviewActivity(reviewState, reviews));
+    data->reviews = reviews;
+    data->requiredApprovingReviewCount = requiredApprovingReviewCount;
+    data->checks = checks;
+    d = std::move(data);
 }
 
 ReviewActivity PullRequest::deriveReviewActivity(ReviewState reviewState,
@@ -48,53 +62,53 @@ ReviewActivity PullRequest::deriveReviewActivity(ReviewState reviewState,
 
 bool PullRequest::hasMergeConflict() const
 {
-    return m_mergeability == PullRequestMergeability::conflicting;
+    return d->mergeability == PullRequestMergeability::conflicting;
 }
 
 bool PullRequest::allChecksPass() const
 {
-    if (m_checks.total == 0)
+    if (d->checks.total == 0)
         return true;
-    return m_checks.allComplete();
+    return d->checks.allComplete();
 }
 
 bool PullRequest::isBlocked() const
 {
-    return hasMergeConflict() || m_reviewState == ReviewState::changesRequested
-        || m_checks.failed > 0;
+    return hasMergeConflict() || d->reviewState == ReviewState::changesRequested
+        || d->checks.failed > 0;
 }
 
 bool PullRequest::isUnblocked() const
 {
-    return m_state == PullRequestState::open && !m_isDraft
-        && m_mergeability == PullRequestMergeability::mergeable
-        && m_reviewState != ReviewState::changesRequested && allChecksPass();
+    return d->state == PullRequestState::open && !d->isDraft
+        && d->mergeability == PullRequestMergeability::mergeable
+        && d->reviewState != ReviewState::changesRequested && allChecksPass();
 }
 
 QString PullRequest::repositoryName() const
 {
-    const QStringView repository(m_id.repository);
+    const QStringView repository(d->id.repository);
     qsizetype end = repository.size();
     while (end > 0 && repository[end - 1] == u'/')
         --end;
     if (end == 0)
-        return m_id.repository;
+        return d->id.repository;
     const qsizetype start = repository.lastIndexOf(u'/', end - 1) + 1;
     return repository.sliced(start, end - start).toString();
 }
 
 QString PullRequest::reviewCountLabel() const
 {
-    const QString completed = QString::number(m_reviews.completed);
-    const QString total = QString::number(m_reviews.total);
-    if (!m_requiredApprovingReviewCount)
+    const QString completed = QString::number(d->reviews.completed);
+    const QString total = QString::number(d->reviews.total);
+    if (!d->requiredApprovingReviewCount)
         return completed + u'/' + total;
-    return completed + u'/' + QString::number(*m_requiredApprovingReviewCount) + u'/' + total;
+    return completed + u'/' + QString::number(*d->requiredApprovingReviewCount) + u'/' + total;
 }
 
 QString PullRequest::reviewCountTooltip() const
 {
-    if (!m_requiredApprovingReviewCount)
+    if (!d->requiredApprovingReviewCount)
         return u"Completed/Total Reviewers"_s;
     return u"Completed/Required/Total Reviewers"_s;
 }

@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 /// The one record of a pull request that the whole system passes around. Immutable: every
@@ -23,7 +24,7 @@ class PullRequest {
 public:
     /// An empty record (no identity, invalid dates); only there so that containers can
     /// hold the type. Real records always come from the seventeen-argument constructor.
-    PullRequest() = default;
+    PullRequest();
 
     /// Stores every argument unchanged, except:
     /// - `mergeability` absent: `conflicting` when `hasMergeConflict`, else `mergeable`
@@ -44,22 +45,22 @@ public:
     static ReviewActivity deriveReviewActivity(ReviewState reviewState, const ProgressCount& reviews);
 
     // Stored fields, in stored order.
-    const PullRequestID& id() const { return m_id; }
-    const QString& title() const { return m_title; }
-    const QUrl& url() const { return m_url; }
-    const QString& author() const { return m_author; }
-    const std::optional<QDateTime>& createdAt() const { return m_createdAt; }
-    const QDateTime& updatedAt() const { return m_updatedAt; }
-    PullRequestState state() const { return m_state; }
-    bool isDraft() const { return m_isDraft; }
-    PullRequestMergeability mergeability() const { return m_mergeability; }
-    const BranchReference& head() const { return m_head; }
-    const BranchReference& base() const { return m_base; }
-    ReviewState reviewState() const { return m_reviewState; }
-    const ReviewActivity& reviewActivity() const { return m_reviewActivity; }
-    const ProgressCount& reviews() const { return m_reviews; }
-    std::optional<qint64> requiredApprovingReviewCount() const { return m_requiredApprovingReviewCount; }
-    const ProgressCount& checks() const { return m_checks; }
+    const PullRequestID& id() const { return d->id; }
+    const QString& title() const { return d->title; }
+    const QUrl& url() const { return d->url; }
+    const QString& author() const { return d->author; }
+    const std::optional<QDateTime>& createdAt() const { return d->createdAt; }
+    const QDateTime& updatedAt() const { return d->updatedAt; }
+    PullRequestState state() const { return d->state; }
+    bool isDraft() const { return d->isDraft; }
+    PullRequestMergeability mergeability() const { return d->mergeability; }
+    const BranchReference& head() const { return d->head; }
+    const BranchReference& base() const { return d->base; }
+    ReviewState reviewState() const { return d->reviewState; }
+    const ReviewActivity& reviewActivity() const { return d->reviewActivity; }
+    const ProgressCount& reviews() const { return d->reviews; }
+    std::optional<qint64> requiredApprovingReviewCount() const { return d->requiredApprovingReviewCount; }
+    const ProgressCount& checks() const { return d->checks; }
 
     // Derived, computed on each call.
 
@@ -83,25 +84,38 @@ public:
     /// reviewCountLabel().
     QString reviewCountTooltip() const;
 
-    friend bool operator==(const PullRequest&, const PullRequest&) = default;
+    friend bool operator==(const PullRequest& a, const PullRequest& b)
+    {
+        return a.d == b.d || *a.d == *b.d;
+    }
 
 private:
-    PullRequestID m_id;
-    QString m_title;
-    QUrl m_url;
-    QString m_author;
-    std::optional<QDateTime> m_createdAt;
-    QDateTime m_updatedAt;
-    PullRequestState m_state = PullRequestState::open;
-    bool m_isDraft = false;
-    PullRequestMergeability m_mergeability = PullRequestMergeability::unknown;
-    BranchReference m_head;
-    BranchReference m_base;
-    ReviewState m_reviewState = ReviewState::none;
-    ReviewActivity m_reviewActivity;
-    ProgressCount m_reviews;
-    std::optional<qint64> m_requiredApprovingReviewCount;
-    ProgressCount m_checks;
+    struct Data {
+        PullRequestID id;
+        QString title;
+        QUrl url;
+        QString author;
+        std::optional<QDateTime> createdAt;
+        QDateTime updatedAt;
+        PullRequestState state = PullRequestState::open;
+        bool isDraft = false;
+        PullRequestMergeability mergeability = PullRequestMergeability::unknown;
+        BranchReference head;
+        BranchReference base;
+        ReviewState reviewState = ReviewState::none;
+        ReviewActivity reviewActivity;
+        ProgressCount reviews;
+        std::optional<qint64> requiredApprovingReviewCount;
+        ProgressCount checks;
+
+        friend bool operator==(const Data&, const Data&) = default;
+    };
+
+    static std::shared_ptr<const Data> emptyData();
+
+    // Shared and never changed after construction, so copies (rows, lists, snapshots) cost
+    // one reference count and records may be handed between threads.
+    std::shared_ptr<const Data> d;
 };
 
 size_t qHash(const PullRequest& pullRequest, size_t seed = 0) noexcept;

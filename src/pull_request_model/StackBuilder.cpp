@@ -2,7 +2,7 @@
 
 #include "pull_request_model/PullRequestOrdering.h"
 
-#include <QHash>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <utility>
@@ -21,7 +21,6 @@ struct OrderKey {
     int checksRank;
     int reviewRank;
     qint64 updatedAt;
-    QString storageKey;
 };
 
 /// The records whose head is one branch: the first two, and how many there are in all.
@@ -32,6 +31,56 @@ struct HeadEntry {
 };
 
 enum class Warning : unsigned char { none, ambiguous, cyclic };
+
+/// An open-addressing table from a precomputed hash to a small integer, for the two working
+/// maps that every record passes through; cheaper than QHash because keys are neither copied
+/// nor hashed twice. `same` tells whether a stored value stands for the key looked up.
+class FlatIndex {
+public:
+    explicit FlatIndex(qsizetype expected)
+    {
+        std::size_t capacity = 16;
+        while (capacity < std::size_t(expected) * 2)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot{});
+        m_mask = capacity - 1;
+    }
+
+    /// The value stored for the key, or a fresh slot holding noRecord to be filled in.
+    template <typename Same>
+    int& find(size_t hash, Same same)
+    {
+        for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            Slot& slot = m_slots[at];
+            if (slot.value == noRecord) {
+                slot.hash = hash;
+                return slot.value;
+            }
+            if (slot.hash == hash && same(slot.value))
+                return slot.value;
+        }
+    }
+
+    template <typename Same>
+    int lookup(size_t hash, Same same) const
+    {
+        for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.value == noRecord)
+                return noRecord;
+            if (slot.hash == hash && same(slot.value))
+                return slot.value;
+        }
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        int value = noRecord;
+    };
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+};
 
 } // namespace
 
@@ -49,19 +98,19 @@ QList<PullRequestRow> StackBuilder::rows(const QList<PullRequest>& input)
 {
     // 1. One record per identity: the latest update wins, the earliest of equals.
     std::vector<const PullRequest*> records;
-    records.reserve(input.size());
+    records.reserve(std::size_t(input.size()));
     {
-        QHash<PullRequestID, int> byID;
-        byID.reserve(input.size());
+        FlatIndex byID(input.size());
         for (const PullRequest& pullRequest : input) {
-            int& slot = byID[pullRequest.id()];
-            if (slot == 0) {
-                records.push_back(&pullRequest);
+            const PullRequestID& id = pullRequest.id();
+            const size_t hash = qHashMulti(0, id.repository, id.number);
+            int& slot = byID.find(hash, [&](int index) { return records[index]->id() == id; });
+            if (slot == noRecord) {
                 slot = int(records.size());
+                records.push_back(&pullRequest);
                 continue;
             }
-            // Slots hold index + 1 so that a fresh (zero) slot means "not seen yet".
-            const PullRequest*& stored = records[slot - 1];
+            const PullRequest*& stored = records[std::size_t(slot)];
             if (stored->updatedAt() < pullRequest.updatedAt())
                 stored = &pullRequest;
         }
@@ -69,31 +118,42 @@ QList<PullRequestRow> StackBuilder::rows(const QList<PullRequest>& input)
     const int count = int(records.size());
 
     // 2. Group by head branch.
-    QHash<BranchReference, HeadEntry> byHead;
-    byHead.reserve(count);
+    std::vector<HeadEntry> heads;
+    heads.reserve(std::size_t(count));
+    FlatIndex byHead(count);
     for (int index = 0; index < count; ++index) {
-        HeadEntry& entry = byHead[records[index]->head()];
-        if (entry.count == 0)
-            entry.first = index;
-        else if (entry.count == 1)
+        const BranchReference& head = records[std::size_t(index)]->head();
+        int& slot = byHead.find(qHash(head), [&](int entry) {
+            return records[std::size_t(heads[std::size_t(entry)].first)]->head() == head;
+        });
+        if (slot == noRecord) {
+            slot = int(heads.size());
+            heads.push_back(HeadEntry{index, noRecord, 1});
+            continue;
+        }
+        HeadEntry& entry = heads[std::size_t(slot)];
+        if (entry.count == 1)
             entry.second = index;
         ++entry.count;
     }
 
     // 3. Link each record to the one record (other than itself) whose head is its base.
-    std::vector<int> parentOf(count, noRecord);
-    std::vector<Warning> warnings(count, Warning::none);
+    std::vector<int> parentOf(std::size_t(count), noRecord);
+    std::vector<Warning> warnings(std::size_t(count), Warning::none);
     for (int index = 0; index < count; ++index) {
-        const auto found = byHead.constFind(records[index]->base());
-        if (found == byHead.constEnd())
+        const BranchReference& base = records[std::size_t(index)]->base();
+        const int found = byHead.lookup(qHash(base), [&](int entry) {
+            return records[std::size_t(heads[std::size_t(entry)].first)]->head() == base;
+        });
+        if (found == noRecord)
             continue;
-        const HeadEntry& entry = *found;
+        const HeadEntry& entry = heads[std::size_t(found)];
         const bool includesSelf = entry.first == index || entry.second == index;
         const int candidates = entry.count - (includesSelf ? 1 : 0);
         if (candidates == 1)
-            parentOf[index] = entry.first == index ? entry.second : entry.first;
+            parentOf[std::size_t(index)] = entry.first == index ? entry.second : entry.first;
         else if (candidates > 1)
-            warnings[index] = Warning::ambiguous;
+            warnings[std::size_t(index)] = Warning::ambiguous;
     }
 
     // 4. Find every record on a cycle of links, then cut all of their links. Each record is
@@ -152,16 +212,23 @@ QList<PullRequestRow> StackBuilder::rows(const QList<PullRequest>& input)
 
     // 6. Order roots and siblings.
     std::vector<OrderKey> keys;
-    keys.reserve(count);
+    keys.reserve(std::size_t(count));
     for (const PullRequest* record : records) {
         const PullRequestOrdering::SortKey key = PullRequestOrdering::sortKey(*record);
         keys.push_back(OrderKey{key.stateRank, key.checksRank, key.reviewRank,
-                                record->updatedAt().toMSecsSinceEpoch(),
-                                record->id().storageKey()});
+                                record->updatedAt().toMSecsSinceEpoch()});
     }
-    const auto before = [&keys](int left, int right) {
-        const OrderKey& a = keys[left];
-        const OrderKey& b = keys[right];
+    // Storage keys only break full ties, so each is built the first time one is needed.
+    std::vector<QString> storageKeys(static_cast<std::size_t>(count));
+    const auto storageKey = [&](int index) -> const QString& {
+        QString& key = storageKeys[std::size_t(index)];
+        if (key.isNull())
+            key = records[std::size_t(index)]->id().storageKey();
+        return key;
+    };
+    const auto before = [&keys, &storageKey](int left, int right) {
+        const OrderKey& a = keys[std::size_t(left)];
+        const OrderKey& b = keys[std::size_t(right)];
         if (a.stateRank != b.stateRank)
             return a.stateRank < b.stateRank;
         if (a.checksRank != b.checksRank)
@@ -170,7 +237,7 @@ QList<PullRequestRow> StackBuilder::rows(const QList<PullRequest>& input)
             return a.reviewRank < b.reviewRank;
         if (a.updatedAt != b.updatedAt)
             return a.updatedAt > b.updatedAt;
-        return PullRequestOrdering::compareByScalarValues(a.storageKey, b.storageKey) < 0;
+        return PullRequestOrdering::compareByScalarValues(storageKey(left), storageKey(right)) < 0;
     };
     std::stable_sort(roots.begin(), roots.end(), before);
     for (int index = 0; index < count; ++index) {
