@@ -9,8 +9,10 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 #include <memory>
+#include <optional>
 #include <utility>
 
 using namespace std::chrono_literals;
