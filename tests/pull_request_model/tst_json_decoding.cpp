@@ -260,6 +260,121 @@ private Q_SLOTS:
                  (QList<qint64>{1, 2}));
     }
 
+    void parserAcceptsWhatJsonAllows_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("empty containers") << "[{},[],\"\"]"_ba;
+        QTest::newRow("whitespace everywhere") << " \t\r\n{ \"a\" : [ 1 , 2 ] }\n"_ba;
+        QTest::newRow("escapes") << "[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\u2713\"]"_ba;
+        QTest::newRow("surrogate pair escape") << "[\"\\ud83d\\ude00\"]"_ba;
+        QTest::newRow("raw UTF-8") << "[\"\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80\"]"_ba;
+        QTest::newRow("numbers") << "[0,-0,12,-3.25,1e2,1E-2,6.02e+23,-9223372036854775808]"_ba;
+        QTest::newRow("literals") << "[true,false,null]"_ba;
+        QTest::newRow("nested") << "{\"a\":{\"b\":{\"c\":[[[]]]}}}"_ba;
+    }
+    void parserAcceptsWhatJsonAllows()
+    {
+        // What the strict parser reads must be what Qt's own parser reads.
+        QFETCH(QByteArray, json);
+        QJsonParseError error;
+        const QJsonDocument expected = QJsonDocument::fromJson(json, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const JsonReader reader = JsonReader::parse(json);
+        const QJsonValue expectedValue =
+            expected.isArray() ? QJsonValue(expected.array()) : QJsonValue(expected.object());
+        QCOMPARE(reader.value(), expectedValue);
+    }
+
+    void parserRejectsWhatJsonForbids_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("trailing comma in array") << "[1,]"_ba;
+        QTest::newRow("missing comma") << "[1 2]"_ba;
+        QTest::newRow("single quotes") << "['a']"_ba;
+        QTest::newRow("unquoted name") << "{a:1}"_ba;
+        QTest::newRow("missing colon") << "{\"a\" 1}"_ba;
+        QTest::newRow("leading zero") << "[01]"_ba;
+        QTest::newRow("leading plus") << "[+1]"_ba;
+        QTest::newRow("bare point") << "[.5]"_ba;
+        QTest::newRow("trailing point") << "[1.]"_ba;
+        QTest::newRow("empty exponent") << "[1e]"_ba;
+        QTest::newRow("NaN") << "[NaN]"_ba;
+        QTest::newRow("capital literal") << "[True]"_ba;
+        QTest::newRow("truncated literal") << "[nul]"_ba;
+        QTest::newRow("raw newline in string") << "[\"a\nb\"]"_ba;
+        QTest::newRow("unknown escape") << "[\"\\x41\"]"_ba;
+        QTest::newRow("short unicode escape") << "[\"\\u12\"]"_ba;
+        QTest::newRow("unterminated string") << "[\"abc"_ba;
+        QTest::newRow("unterminated array") << "[1,2"_ba;
+        QTest::newRow("two documents") << "{}{}"_ba;
+        QTest::newRow("invalid UTF-8 byte") << "[\"\xff\"]"_ba;
+        QTest::newRow("overlong UTF-8") << "[\"\xc0\xaf\"]"_ba;
+        QTest::newRow("UTF-8 surrogate") << "[\"\xed\xa0\x80\"]"_ba;
+        QTest::newRow("truncated UTF-8") << "[\"\xe2\x9c\"]"_ba;
+        QTest::newRow("comment") << "[1 // one\n]"_ba;
+        QTest::newRow("nested too deeply") << QByteArray(600, '[') + QByteArray(600, ']');
+    }
+    void parserRejectsWhatJsonForbids()
+    {
+        QFETCH(QByteArray, json);
+        try {
+            JsonReader::parse(json);
+            QFAIL("invalid JSON was accepted");
+        } catch (const DecodingError& error) {
+            QVERIFY(error.path().isEmpty());
+            QVERIFY(error.reason().contains(u"offset"_s));
+        }
+    }
+
+    void deepButReasonableNestingReads()
+    {
+        const QByteArray json = QByteArray(200, '[') + QByteArray(200, ']');
+        JsonReader reader = JsonReader::parse(json);
+        for (int level = 0; level < 199; ++level)
+            reader = reader.element(0);
+        QCOMPARE(reader.size(), 0);
+        QCOMPARE(reader.path().count(u"[0]"_s), 199);
+    }
+
+    void duplicateNamesKeepTheLast()
+    {
+        const JsonReader reader = JsonReader::parse("{\"a\":1,\"b\":2,\"a\":3}");
+        QCOMPARE(reader.requiredInteger(u"a"_s), 3);
+        QCOMPARE(reader.memberNames(), (QStringList{u"a"_s, u"b"_s, u"a"_s}));
+    }
+
+    void absentChildren()
+    {
+        const JsonReader reader = JsonReader::parse("{\"list\":[1,2]}");
+        const JsonReader past = reader.requiredArray(u"list"_s).element(5);
+        QVERIFY(past.isAbsent());
+        QCOMPARE(past.path(), u"list[5]"_s);
+        QCOMPARE(failingPath([&] { past.toInteger(); }), std::optional(u"list[5]"_s));
+        QCOMPARE(failingPath([&] { reader.member(u"nothing"_s).member(u"x"_s); }),
+                 std::optional(u"nothing"_s));
+        QCOMPARE(reader.member(u"list"_s).value(), QJsonValue(QJsonArray{1, 2}));
+        QCOMPARE(reader.member(u"nothing"_s).value(), QJsonValue(QJsonValue::Undefined));
+        const JsonReader fromValue(QJsonValue(QJsonValue::Undefined), u"root"_s);
+        QVERIFY(fromValue.isAbsent());
+        QCOMPARE(failingPath([&] { fromValue.toString(); }), std::optional(u"root"_s));
+    }
+
+    void readerFromQtValueKeepsTheValue()
+    {
+        const QJsonObject object{{u"n"_s, 9007199254740993LL},
+                                 {u"d"_s, 0.5},
+                                 {u"s"_s, u"é😀"_s},
+                                 {u"l"_s, QJsonArray{true, QJsonValue::Null, QJsonObject{}}}};
+        const JsonReader reader(object, u"settings"_s);
+        QCOMPARE(reader.value(), QJsonValue(object));
+        QCOMPARE(reader.requiredInteger(u"n"_s), 9007199254740993LL);
+        QCOMPARE(reader.requiredDouble(u"d"_s), 0.5);
+        QCOMPARE(reader.requiredString(u"s"_s), u"é😀"_s);
+        QCOMPARE(reader.member(u"l"_s).element(2).path(), u"settings.l[2]"_s);
+        QCOMPARE(failingPath([&] { reader.requiredArray(u"l"_s).element(1).toBool(); }),
+                 std::optional(u"settings.l[1]"_s));
+    }
+
     void malformedDocuments_data()
     {
         QTest::addColumn<QByteArray>("json");
