@@ -19,7 +19,9 @@ SystemPullRequestNotifier::SystemPullRequestNotifier(std::shared_ptr<Notificatio
 
 QCoro::Task<NotificationAuthorization> SystemPullRequestNotifier::authorization()
 {
-    switch (co_await m_center->authorizationStatus()) {
+    // Awaited into a local first: g++ 12 mishandles a co_await in a switch condition.
+    const NotificationCenter::AuthorizationStatus status = co_await m_center->authorizationStatus();
+    switch (status) {
     case NotificationCenter::AuthorizationStatus::notDetermined:
         co_return NotificationAuthorization::notDetermined;
     case NotificationCenter::AuthorizationStatus::denied:
@@ -36,7 +38,8 @@ QCoro::Task<bool> SystemPullRequestNotifier::requestAuthorization()
 {
     const NotificationCenter::AuthorizationOptions options =
         NotificationCenter::AuthorizationOption::alert | NotificationCenter::AuthorizationOption::sound;
-    co_return co_await m_center->requestAuthorization(options);
+    const bool granted = co_await m_center->requestAuthorization(options);
+    co_return granted;
 }
 
 QCoro::Task<void> SystemPullRequestNotifier::notifyUnblocked(PullRequest pullRequest)

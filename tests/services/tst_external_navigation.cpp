@@ -1,0 +1,302 @@
+#include "TaskOutcome.h"
+
+#include "brindlecot/services/ExternalNavigation.h"
+#include "brindlecot/services/ExternalNavigationError.h"
+
+#include "support/platform/FakeUrlOpener.h"
+#include "support/platform/FakeWindowService.h"
+#include "support/platform/PlatformEventLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString vsCodeBundlePath = QStringLiteral("/Applications/Visual Studio Code.app/Contents/Resources/app/bin/code");
+
+void writeScript(const QString& path, const QByteArray& body, bool executable = true)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    QFile::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (executable)
+        permissions |= QFileDevice::ExeOwner;
+    QVERIFY(file.setPermissions(permissions));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool runGit(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/git"), arguments);
+    return process.waitForFinished(60'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+class ExternalNavigationTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openHidesTheRightWindowFirst_data();
+    void openHidesTheRightWindowFirst();
+    void notificationSettingsCommand_data();
+    void notificationSettingsCommand();
+    void notificationSettingsOpenLaterAfterHiding();
+    void codeExecutableSearchOrder();
+    void openInCode_data();
+    void openInCode();
+    void openInCodeWithoutCodeFailsFirst();
+    void openInCodeWithoutKeyWindowHidesNothing();
+
+private:
+    QString binFolder() const { return m_dir->filePath(QStringLiteral("bin")); }
+
+    QByteArray m_originalPath;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    PlatformEventLog m_log;
+    std::shared_ptr<FakeUrlOpener> m_opener;
+    std::shared_ptr<FakeWindowService> m_windows;
+    QString m_clone;
+};
+
+void ExternalNavigationTest::initTestCase()
+{
+    m_originalPath = qgetenv("PATH");
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    qputenv("GIT_AUTHOR_NAME", "Test Author");
+    qputenv("GIT_AUTHOR_EMAIL", "author@example.invalid");
+    qputenv("GIT_COMMITTER_NAME", "Test Author");
+    qputenv("GIT_COMMITTER_EMAIL", "author@example.invalid");
+}
+
+void ExternalNavigationTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_log = {};
+    m_opener = std::make_shared<FakeUrlOpener>(&m_log);
+    m_windows = std::make_shared<FakeWindowService>(&m_log);
+    ExternalNavigation::setServices(m_opener, m_windows);
+    // Only our stand-ins can be found; the system folders stay for the scripts' own tools.
+    qputenv("PATH", (binFolder() + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    m_clone.clear();
+}
+
+void ExternalNavigationTest::cleanup()
+{
+    ExternalNavigation::setServices(nullptr, nullptr);
+    qputenv("PATH", m_originalPath);
+}
+
+void ExternalNavigationTest::openHidesTheRightWindowFirst_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("events");
+
+    const QString url = QStringLiteral("open:https://github.com/octo/widgets/pull/7");
+    QTest::newRow("key window") << "key" << QStringList{"orderOut:2", url};
+    QTest::newRow("key window is a sheet") << "sheet" << QStringList{"orderOut:1", url};
+    QTest::newRow("no key window, one shown") << "shown" << QStringList{"orderOut:2", url};
+    QTest::newRow("no window to hide") << "none" << QStringList{url};
+}
+
+void ExternalNavigationTest::openHidesTheRightWindowFirst()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, events);
+
+    const WindowHandle first = m_windows->addWindow(setup != QLatin1String("shown") && setup != QLatin1String("none"));
+    const WindowHandle second = m_windows->addWindow(setup != QLatin1String("none"));
+    m_windows->addWindow(true, false);
+    if (setup == QLatin1String("key"))
+        m_windows->setKeyWindow(second);
+    if (setup == QLatin1String("sheet")) {
+        m_windows->attachSheet(second, first);
+        m_windows->setKeyWindow(second);
+    }
+
+    ExternalNavigation::open(QUrl(QStringLiteral("https://github.com/octo/widgets/pull/7")));
+    QCOMPARE(m_log.events, events);
+}
+
+void ExternalNavigationTest::notificationSettingsCommand_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QStringList>("command");
+
+    const QStringList both{"gnome-control-center", "systemsettings"};
+    QTest::newRow("GNOME") << "GNOME" << both << QStringList{"gnome-control-center", "notifications"};
+    QTest::newRow("Ubuntu's GNOME") << "ubuntu:GNOME" << both << QStringList{"gnome-control-center", "notifications"};
+    QTest::newRow("KDE Plasma") << "KDE" << both << QStringList{"systemsettings", "kcm_notifications"};
+    QTest::newRow("GNOME without its settings") << "GNOME" << QStringList{"systemsettings"} << QStringList{};
+    QTest::newRow("another desktop") << "XFCE" << both << QStringList{};
+    QTest::newRow("no desktop named") << "" << both << QStringList{};
+}
+
+void ExternalNavigationTest::notificationSettingsCommand()
+{
+    QFETCH(QString, desktop);
+    QFETCH(QStringList, installed);
+    QFETCH(QStringList, command);
+
+    for (const QString& program : installed)
+        writeScript(binFolder() + QLatin1Char('/') + program, "exit 0\n");
+    qputenv("XDG_CURRENT_DESKTOP", desktop.toLocal8Bit());
+
+    const std::optional<QStringList> found = ExternalNavigation::notificationSettingsCommand();
+    if (command.isEmpty()) {
+        QCOMPARE(found, std::nullopt);
+        return;
+    }
+    QVERIFY(found);
+    command.first() = binFolder() + QLatin1Char('/') + command.first();
+    QCOMPARE(*found, command);
+}
+
+void ExternalNavigationTest::notificationSettingsOpenLaterAfterHiding()
+{
+    const QString record = m_dir->filePath(QStringLiteral("settings-arguments"));
+    writeScript(binFolder() + QStringLiteral("/gnome-control-center"),
+                "printf '%s\\n' \"$@\" > '" + record.toLocal8Bit() + "'\n");
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    const WindowHandle window = m_windows->addWindow();
+    m_windows->setKeyWindow(window);
+
+    ExternalNavigation::openNotificationSettings();
+    QVERIFY(m_windows->orderedOut().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(record), QByteArray("notifications\n"), 30'000);
+    QCOMPARE(m_windows->orderedOut(), QList<WindowHandle>{window});
+    QVERIFY(m_opener->opened().isEmpty());
+}
+
+void ExternalNavigationTest::codeExecutableSearchOrder()
+{
+    const QString late = m_dir->filePath(QStringLiteral("late"));
+    const QString early = m_dir->filePath(QStringLiteral("early"));
+    const QString notExecutable = m_dir->filePath(QStringLiteral("plain"));
+    const QString folderNamedCode = m_dir->filePath(QStringLiteral("folder"));
+    writeScript(late + QStringLiteral("/code"), "exit 0\n");
+    writeScript(early + QStringLiteral("/code"), "exit 0\n");
+    writeScript(notExecutable + QStringLiteral("/code"), "exit 0\n", false);
+    QVERIFY(QDir().mkpath(folderNamedCode + QStringLiteral("/code")));
+
+    qputenv("PATH", QStringLiteral("%1::%2:%3:%4:%5").arg(m_dir->filePath(QStringLiteral("nothing")), notExecutable,
+                                                      folderNamedCode, early, late).toLocal8Bit());
+    QCOMPARE(ExternalNavigation::codeExecutable(), early + QStringLiteral("/code"));
+
+    // The editor installed in the user's own applications folder comes before PATH.
+    const QString home = QDir::homePath() + vsCodeBundlePath;
+    writeScript(home, "exit 0\n");
+    QCOMPARE(ExternalNavigation::codeExecutable(), home);
+    QVERIFY(QFile::remove(home));
+
+    qputenv("PATH", "");
+    QCOMPARE(ExternalNavigation::codeExecutable(), std::nullopt);
+    qunsetenv("PATH");
+    QCOMPARE(ExternalNavigation::codeExecutable(), std::nullopt);
+}
+
+void ExternalNavigationTest::openInCode_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("success") << QByteArray("exit 0\n") << QString();
+    QTest::newRow("exit 1 with error output")
+        << QByteArray("echo 'cannot open window' >&2\necho ignored\nexit 1\n")
+        << QStringLiteral("Opening Visual Studio Code failed (exit 1).\ncannot open window");
+    QTest::newRow("exit 1 without error output") << QByteArray("echo only-output\nexit 1\n")
+                                                 << QStringLiteral("Opening Visual Studio Code failed (exit 1).");
+}
+
+void ExternalNavigationTest::openInCode()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, error);
+
+    // A clone whose own folder has the branch checked out, so the worktree is the clone itself.
+    const QString origin = m_dir->filePath(QStringLiteral("origin.git"));
+    m_clone = m_dir->filePath(QStringLiteral("projects/repo"));
+    QVERIFY(runGit({"init", "--quiet", "--bare", "-b", "main", origin}));
+    QVERIFY(runGit({"clone", "--quiet", origin, m_clone}));
+    QVERIFY(runGit({"-C", m_clone, "checkout", "--quiet", "-b", "topic"}));
+
+    const QString record = m_dir->filePath(QStringLiteral("code-arguments"));
+    writeScript(binFolder() + QStringLiteral("/code"), "printf '%s\\n' \"$@\" > '" + record.toLocal8Bit() + "'\n" + script);
+    const WindowHandle window = m_windows->addWindow();
+    m_windows->setKeyWindow(window);
+
+    QStringList progress;
+    auto outcome = startTask(ExternalNavigation::openInCode(
+        m_clone, QStringLiteral("topic"), [&progress](QString text) { progress.append(text); }, std::stop_token()));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 120'000);
+
+    const auto thrown = outcome->errorAs<ExternalNavigationError>();
+    QCOMPARE(thrown ? thrown->message() : outcome->errorText(), error);
+    QCOMPARE(readAll(record), "--new-window\n" + m_clone.toUtf8() + "\n");
+    QCOMPARE(progress, (QStringList{QStringLiteral("Fetching origin…"), QStringLiteral("Looking for an existing worktree…"),
+                                    QStringLiteral("Opening Visual Studio Code…")}));
+    QCOMPARE(m_windows->orderedOut(), QList<WindowHandle>{window});
+    if (error.isEmpty()) {
+        QVERIFY(m_windows->broughtBack().isEmpty());
+        QVERIFY(!m_windows->isVisible(window));
+    } else {
+        QCOMPARE(m_windows->broughtBack(), QList<WindowHandle>{window});
+        QCOMPARE(m_windows->keyWindow(), window);
+    }
+}
+
+void ExternalNavigationTest::openInCodeWithoutCodeFailsFirst()
+{
+    const WindowHandle window = m_windows->addWindow();
+    m_windows->setKeyWindow(window);
+    QStringList progress;
+    // No clone exists here: a git command would fail with another message.
+    auto outcome = startTask(ExternalNavigation::openInCode(
+        m_dir->filePath(QStringLiteral("projects/repo")), QStringLiteral("topic"),
+        [&progress](QString text) { progress.append(text); }, std::stop_token()));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 30'000);
+    const auto thrown = outcome->errorAs<ExternalNavigationError>();
+    QVERIFY(thrown);
+    QCOMPARE(thrown->message(), QStringLiteral("Visual Studio Code's `code` command was not found."));
+    QVERIFY(progress.isEmpty());
+    QVERIFY(m_log.events.isEmpty());
+}
+
+void ExternalNavigationTest::openInCodeWithoutKeyWindowHidesNothing()
+{
+    const QString origin = m_dir->filePath(QStringLiteral("origin.git"));
+    m_clone = m_dir->filePath(QStringLiteral("projects/repo"));
+    QVERIFY(runGit({"init", "--quiet", "--bare", "-b", "main", origin}));
+    QVERIFY(runGit({"clone", "--quiet", origin, m_clone}));
+    QVERIFY(runGit({"-C", m_clone, "checkout", "--quiet", "-b", "topic"}));
+    writeScript(binFolder() + QStringLiteral("/code"), "exit 3\n");
+    m_windows->addWindow();
+
+    auto outcome = startTask(ExternalNavigation::openInCode(m_clone, QStringLiteral("topic"), [](QString) {}, std::stop_token()));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 120'000);
+    QCOMPARE(outcome->errorText(), QStringLiteral("Opening Visual Studio Code failed (exit 3)."));
+    QVERIFY(m_log.events.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(ExternalNavigationTest)
+
+#include "tst_external_navigation.moc"
