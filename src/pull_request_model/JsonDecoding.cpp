@@ -286,8 +286,15 @@ private:
                 continue;
             }
             if (byte < 0x80) {
-                pool.push_back(char16_t(byte));
-                ++m_at;
+                // A run of plain ASCII goes in one append.
+                const char* run = m_at;
+                while (m_at != m_end) {
+                    const auto c = static_cast<unsigned char>(*m_at);
+                    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+                        break;
+                    ++m_at;
+                }
+                pool.append(run, m_at);
                 continue;
             }
             parseMultibyte();
@@ -430,11 +437,13 @@ private:
             const auto result = std::from_chars(start, m_at, node.integer);
             node.isInteger = result.ec == std::errc() && result.ptr == m_at;
         }
-        const auto result = std::from_chars(start, m_at, node.number);
-        if (result.ec == std::errc::result_out_of_range)
-            node.number = (*start == '-' ? -1 : 1) * std::numeric_limits<double>::infinity();
-        if (node.isInteger)
+        if (node.isInteger) {
             node.number = double(node.integer);
+        } else {
+            const auto result = std::from_chars(start, m_at, node.number);
+            if (result.ec == std::errc::result_out_of_range)
+                node.number = (*start == '-' ? -1 : 1) * std::numeric_limits<double>::infinity();
+        }
         return qint32(m_document.nodes.size() - 1);
     }
 
@@ -874,6 +883,45 @@ std::optional<JsonReader> JsonReader::optionalArray(const QString& name) const
 
 namespace {
 
+// Proleptic Gregorian calendar arithmetic on days since 1970-01-01 (H. Hinnant's
+// algorithms), so that dates are read and written without going through QDate.
+qint64 daysFromCivil(qint64 year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+struct CivilDate {
+    qint64 year;
+    int month;
+    int day;
+};
+
+CivilDate civilFromDays(qint64 days)
+{
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    const int month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
 /// Reads exactly `count` ASCII digits at `position`, advancing it; -1 when they are not there.
 int readDigits(QStringView text, qsizetype& position, int count)
 {
@@ -956,22 +1004,47 @@ std::optional<QDateTime> parseJsonDate(QStringView text)
     if (position != text.size())
         return std::nullopt;
 
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second, millisecond);
-    if (!date.isValid() || !time.isValid())
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23
+        || minute > 59 || second > 59)
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    const qint64 seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60
+        + second - offsetSeconds;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + millisecond, Qt::UTC);
 }
 
 qsizetype writeJsonDate(const QDateTime& dateTime, char (&buffer)[32])
 {
-    const QDateTime utc = dateTime.toUTC();
-    const QDate date = utc.date();
-    const QTime time = utc.time();
-    const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ",
-                                     date.year(), date.month(), date.day(), time.hour(),
-                                     time.minute(), time.second());
-    return std::clamp(length, 0, int(sizeof buffer) - 1);
+    const qint64 milliseconds = dateTime.toMSecsSinceEpoch();
+    const qint64 seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
+    const qint64 days = seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
+    const qint64 secondOfDay = seconds - days * 86400;
+    const auto [year, month, day] = civilFromDays(days);
+    if (year < 0 || year > 9999) {
+        const int length = std::snprintf(buffer, sizeof buffer, "%lld-%02d-%02dT%02d:%02d:%02dZ",
+                                         static_cast<long long>(year), month, day,
+                                         int(secondOfDay / 3600), int(secondOfDay / 60 % 60),
+                                         int(secondOfDay % 60));
+        return std::clamp(length, 0, int(sizeof buffer) - 1);
+    }
+    const auto two = [](char* at, int value) {
+        at[0] = char('0' + value / 10);
+        at[1] = char('0' + value % 10);
+    };
+    two(buffer, int(year / 100));
+    two(buffer + 2, int(year % 100));
+    buffer[4] = '-';
+    two(buffer + 5, month);
+    buffer[7] = '-';
+    two(buffer + 8, day);
+    buffer[10] = 'T';
+    two(buffer + 11, int(secondOfDay / 3600));
+    buffer[13] = ':';
+    two(buffer + 14, int(secondOfDay / 60 % 60));
+    buffer[16] = ':';
+    two(buffer + 17, int(secondOfDay % 60));
+    buffer[19] = 'Z';
+    buffer[20] = '\0';
+    return 20;
 }
 
 QString formatJsonDate(const QDateTime& dateTime)

@@ -48,8 +48,9 @@ public:
 
     /// The value stored for the key, or a fresh slot holding noRecord to be filled in.
     template <typename Same>
-    int& find(size_t hash, Same same)
+    int& find(size_t fullHash, Same same)
     {
+        const quint32 hash = fold(fullHash);
         for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
             Slot& slot = m_slots[at];
             if (slot.value == noRecord) {
@@ -62,8 +63,9 @@ public:
     }
 
     template <typename Same>
-    int lookup(size_t hash, Same same) const
+    int lookup(size_t fullHash, Same same) const
     {
+        const quint32 hash = fold(fullHash);
         for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
             const Slot& slot = m_slots[at];
             if (slot.value == noRecord)
@@ -74,10 +76,14 @@ public:
     }
 
 private:
+    // Eight-byte slots keep the table small enough to stay in the cache for longer.
     struct Slot {
-        size_t hash = 0;
+        quint32 hash = 0;
         int value = noRecord;
     };
+
+    static quint32 fold(size_t hash) { return quint32(hash ^ (quint64(hash) >> 32)); }
+
     std::vector<Slot> m_slots;
     std::size_t m_mask = 0;
 };
@@ -117,12 +123,22 @@ QList<PullRequestRow> StackBuilder::rows(const QList<PullRequest>& input)
     }
     const int count = int(records.size());
 
-    // 2. Group by head branch.
+    // 2. Group by head branch. Everything later passes need from a record (its base's hash,
+    // its order key) is taken here too, while the record is at hand: big inputs do not fit
+    // in the cache, and every further visit to a record costs a miss.
     std::vector<HeadEntry> heads;
     heads.reserve(std::size_t(count));
     FlatIndex byHead(count);
+    std::vector<size_t> baseHashes(static_cast<std::size_t>(count));
+    std::vector<OrderKey> keys;
+    keys.reserve(std::size_t(count));
     for (int index = 0; index < count; ++index) {
-        const BranchReference& head = records[std::size_t(index)]->head();
+        const PullRequest& record = *records[std::size_t(index)];
+        const PullRequestOrdering::SortKey key = PullRequestOrdering::sortKey(record);
+        keys.push_back(OrderKey{key.stateRank, key.checksRank, key.reviewRank,
+                                record.updatedAt().toMSecsSinceEpoch()});
+        baseHashes[std::size_t(index)] = qHash(record.base());
+        const BranchReference& head = record.head();
         int& slot = byHead.find(qHash(head), [&](int entry) {
             return records[std::size_t(heads[std::size_t(entry)].first)]->head() == head;
         });
@@ -141,9 +157,9 @@ QList<PullRequestRow> StackBuilder::rows(const QList<PullRequest>& input)
     std::vector<int> parentOf(std::size_t(count), noRecord);
     std::vector<Warning> warnings(std::size_t(count), Warning::none);
     for (int index = 0; index < count; ++index) {
-        const BranchReference& base = records[std::size_t(index)]->base();
-        const int found = byHead.lookup(qHash(base), [&](int entry) {
-            return records[std::size_t(heads[std::size_t(entry)].first)]->head() == base;
+        const int found = byHead.lookup(baseHashes[std::size_t(index)], [&](int entry) {
+            return records[std::size_t(heads[std::size_t(entry)].first)]->head()
+                == records[std::size_t(index)]->base();
         });
         if (found == noRecord)
             continue;
@@ -211,13 +227,6 @@ QList<PullRequestRow> StackBuilder::rows(const QList<PullRequest>& input)
     }
 
     // 6. Order roots and siblings.
-    std::vector<OrderKey> keys;
-    keys.reserve(std::size_t(count));
-    for (const PullRequest* record : records) {
-        const PullRequestOrdering::SortKey key = PullRequestOrdering::sortKey(*record);
-        keys.push_back(OrderKey{key.stateRank, key.checksRank, key.reviewRank,
-                                record->updatedAt().toMSecsSinceEpoch()});
-    }
     // Storage keys only break full ties, so each is built the first time one is needed.
     std::vector<QString> storageKeys(static_cast<std::size_t>(count));
     const auto storageKey = [&](int index) -> const QString& {
