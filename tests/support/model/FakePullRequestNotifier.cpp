@@ -9,7 +9,8 @@ QCoro::Task<NotificationAuthorization> FakePullRequestNotifier::authorization()
     ++m_authorizationCalls;
     if (m_holdAuthorization)
         co_await qCoro(this, &FakePullRequestNotifier::authorizationReleased);
-    co_return m_authorization;
+    const NotificationAuthorization authorization = m_authorization;
+    co_return authorization;
 }
 
 void FakePullRequestNotifier::releaseAuthorization()

@@ -82,7 +82,9 @@ QCoro::Task<void> FakePullRequestProvider::pass(FakePullRequestProvider* self, O
 QCoro::Task<AuthenticationStatus> FakePullRequestProvider::authenticationStatus(std::stop_token stop)
 {
     co_await pass(this, Operation::authentication, stop);
-    co_return m_status;
+    // A copy: QCoro's co_return of a non-const lvalue moves from it.
+    AuthenticationStatus status = m_status;
+    co_return status;
 }
 
 QCoro::Task<QList<RepositorySummary>> FakePullRequestProvider::repositories(std::stop_token stop)
@@ -90,7 +92,8 @@ QCoro::Task<QList<RepositorySummary>> FakePullRequestProvider::repositories(std:
     co_await pass(this, Operation::repositories, stop);
     if (m_listingFailure)
         throw ProviderError(*m_listingFailure);
-    co_return m_repositories;
+    QList<RepositorySummary> repositories = m_repositories;
+    co_return repositories;
 }
 
 QCoro::Task<QList<PullRequest>> FakePullRequestProvider::pullRequests(ReviewerScope reviewerScope,
@@ -101,7 +104,8 @@ QCoro::Task<QList<PullRequest>> FakePullRequestProvider::pullRequests(ReviewerSc
     co_await pass(this, Operation::pullRequests, stop);
     if (m_searchFailure)
         throw ProviderError(*m_searchFailure);
-    co_return m_pullRequests;
+    QList<PullRequest> pullRequests = m_pullRequests;
+    co_return pullRequests;
 }
 
 #include "FakePullRequestProvider.moc"
