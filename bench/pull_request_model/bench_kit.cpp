@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 PullRequest generated(qint64 number, const QString& repository, const QString& head,
-                      const QString& base, qint64 minutes)
-{
+                      const QString& base, qint64 minutes) {
     static const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
     const int kind = int(number % 7);
     const PullRequestState states[] = {PullRequestState::open, PullRequestState::open,
@@ -24,8 +23,8 @@ PullRequest generated(qint64 number, const QString& repository, const QString& h
                        u"Generated pull request %1"_s.arg(number),
                        QUrl(u"https://github.com/%1/pull/%2"_s.arg(repository).arg(number)),
                        u"author%1"_s.arg(number % 13), start.addSecs(minutes * 60),
-                       start.addSecs(-3600 * (number % 48)), states[number % 4], kind == 3,
-                       false, PullRequestMergeability(number % 3), BranchReference{repository, head},
+                       start.addSecs(-3600 * (number % 48)), states[number % 4], kind == 3, false,
+                       PullRequestMergeability(number % 3), BranchReference{repository, head},
                        BranchReference{repository, base}, reviews[number % 5],
                        ProgressCount{number % 3, 2, 0}, ProgressCount{number % 5, 4, number % 2},
                        std::nullopt, number % 4 == 0 ? std::optional<qint64>(1) : std::nullopt);
@@ -35,8 +34,7 @@ PullRequest generated(qint64 number, const QString& repository, const QString& h
 /// odd groups fan out from their first record. Every 50th record comes twice (an older copy
 /// first), one head is shared by two records (ambiguous children), and three records form a
 /// cycle with a tail.
-QList<PullRequest> generatedPullRequests(qsizetype count)
-{
+QList<PullRequest> generatedPullRequests(qsizetype count) {
     QList<PullRequest> result;
     result.reserve(count + count / 50 + 8);
     for (qint64 number = 0; number < count; ++number) {
@@ -60,8 +58,7 @@ QList<PullRequest> generatedPullRequests(qsizetype count)
     return result;
 }
 
-void stackRows(benchmark::State& state)
-{
+void stackRows(benchmark::State& state) {
     const QList<PullRequest> input = generatedPullRequests(state.range(0));
     for (auto _ : state) {
         QList<PullRequestRow> rows = StackBuilder::rows(input);
@@ -69,18 +66,20 @@ void stackRows(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(stackRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(stackRows)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
-QByteArray writeRecords(const QList<PullRequest>& records)
-{
+QByteArray writeRecords(const QList<PullRequest>& records) {
     JsonWriter writer;
     writeJsonArray(writer, records);
     return writer.data();
 }
 
-void writeJson1000(benchmark::State& state)
-{
+void writeJson1000(benchmark::State& state) {
     const QList<PullRequest> records = generatedPullRequests(1000).first(1000);
     for (auto _ : state) {
         QByteArray text = writeRecords(records);
@@ -89,8 +88,7 @@ void writeJson1000(benchmark::State& state)
 }
 BENCHMARK(writeJson1000)->Unit(benchmark::kMillisecond);
 
-void readJson1000(benchmark::State& state)
-{
+void readJson1000(benchmark::State& state) {
     const QByteArray text = writeRecords(generatedPullRequests(1000).first(1000));
     for (auto _ : state) {
         QList<PullRequest> records = fromJsonArray<PullRequest>(JsonReader::parse(text));
@@ -99,11 +97,11 @@ void readJson1000(benchmark::State& state)
 }
 BENCHMARK(readJson1000)->Unit(benchmark::kMillisecond);
 
-void roundTripJson1000(benchmark::State& state)
-{
+void roundTripJson1000(benchmark::State& state) {
     const QList<PullRequest> records = generatedPullRequests(1000).first(1000);
     for (auto _ : state) {
-        QList<PullRequest> back = fromJsonArray<PullRequest>(JsonReader::parse(writeRecords(records)));
+        QList<PullRequest> back =
+            fromJsonArray<PullRequest>(JsonReader::parse(writeRecords(records)));
         benchmark::DoNotOptimize(back);
     }
 }

@@ -8,8 +8,7 @@
 
 #include <memory>
 
-QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token stop)
-{
+QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token stop) {
     throwIfCancelled(stop);
     // The timer belongs to this frame alone, so destroying whoever started the sleep never
     // leaves the frame waiting for a timer that is gone.
@@ -20,7 +19,8 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token s
     QTimer* raw = timer.get();
     std::stop_callback wake(stop, [raw] {
         // Queued with the timer as context: safe from any thread, dropped if the timer is gone.
-        QMetaObject::invokeMethod(raw, [raw] { raw->start(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            raw, [raw] { raw->start(0); }, Qt::QueuedConnection);
     });
     timer->start();
     co_await qCoro(raw, &QTimer::timeout);

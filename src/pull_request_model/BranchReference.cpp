@@ -2,7 +2,6 @@
 
 #include <QHashFunctions>
 
-size_t qHash(const BranchReference& branch, size_t seed) noexcept
-{
+size_t qHash(const BranchReference& branch, size_t seed) noexcept {
     return qHashMulti(seed, branch.repository, branch.name);
 }

@@ -11,8 +11,7 @@ public:
 };
 
 /// Throws CancellationError when a stop was requested on the token; a default token never stops.
-inline void throwIfCancelled(const std::stop_token& stop)
-{
+inline void throwIfCancelled(const std::stop_token& stop) {
     if (stop.stop_requested())
         throw CancellationError();
 }

@@ -7,9 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 /// Reads a state word: a JSON string that must be one of the type's raw values.
-template <typename T>
-T readWord(const JsonReader& reader)
-{
+template <typename T> T readWord(const JsonReader& reader) {
     const QString word = reader.toString();
     const std::optional<T> value = fromRawValue<T>(word);
     if (!value)
@@ -21,8 +19,7 @@ T readWord(const JsonReader& reader)
 
 // ---- Writing as QJsonValue ----
 
-QJsonValue toJson(const PullRequestID& id)
-{
+QJsonValue toJson(const PullRequestID& id) {
     return QJsonObject{
         {u"provider"_s, id.provider},
         {u"host"_s, id.host},
@@ -31,33 +28,27 @@ QJsonValue toJson(const PullRequestID& id)
     };
 }
 
-QJsonValue toJson(const BranchReference& branch)
-{
+QJsonValue toJson(const BranchReference& branch) {
     return QJsonObject{{u"repository"_s, branch.repository}, {u"name"_s, branch.name}};
 }
 
-QJsonValue toJson(PullRequestState state)
-{
+QJsonValue toJson(PullRequestState state) {
     return rawValue(state);
 }
 
-QJsonValue toJson(ReviewState state)
-{
+QJsonValue toJson(ReviewState state) {
     return rawValue(state);
 }
 
-QJsonValue toJson(PullRequestMergeability mergeability)
-{
+QJsonValue toJson(PullRequestMergeability mergeability) {
     return rawValue(mergeability);
 }
 
-QJsonValue toJson(ReviewerScope scope)
-{
+QJsonValue toJson(ReviewerScope scope) {
     return rawValue(scope);
 }
 
-QJsonValue toJson(const ReviewActivity& activity)
-{
+QJsonValue toJson(const ReviewActivity& activity) {
     return QJsonObject{
         {u"hasApproval"_s, activity.hasApproval},
         {u"hasChangesRequested"_s, activity.hasChangesRequested},
@@ -66,8 +57,7 @@ QJsonValue toJson(const ReviewActivity& activity)
     };
 }
 
-QJsonValue toJson(const ProgressCount& count)
-{
+QJsonValue toJson(const ProgressCount& count) {
     return QJsonObject{
         {u"completed"_s, count.completed},
         {u"total"_s, count.total},
@@ -75,8 +65,7 @@ QJsonValue toJson(const ProgressCount& count)
     };
 }
 
-QJsonValue toJson(const PullRequest& pr)
-{
+QJsonValue toJson(const PullRequest& pr) {
     QJsonObject object{
         {u"id"_s, toJson(pr.id())},
         {u"title"_s, pr.title()},
@@ -100,8 +89,7 @@ QJsonValue toJson(const PullRequest& pr)
     return object;
 }
 
-QJsonValue toJson(const RepositorySummary& repository)
-{
+QJsonValue toJson(const RepositorySummary& repository) {
     QJsonObject object{{u"fullName"_s, repository.fullName}};
     if (repository.visibility)
         object.insert(u"visibility"_s, *repository.visibility);
@@ -115,8 +103,7 @@ QJsonValue toJson(const RepositorySummary& repository)
 
 // ---- Writing as ordered text ----
 
-void writeJson(JsonWriter& writer, const PullRequestID& id)
-{
+void writeJson(JsonWriter& writer, const PullRequestID& id) {
     writer.beginObject();
     writer.member(u"provider", id.provider);
     writer.member(u"host", id.host);
@@ -125,36 +112,30 @@ void writeJson(JsonWriter& writer, const PullRequestID& id)
     writer.endObject();
 }
 
-void writeJson(JsonWriter& writer, const BranchReference& branch)
-{
+void writeJson(JsonWriter& writer, const BranchReference& branch) {
     writer.beginObject();
     writer.member(u"repository", branch.repository);
     writer.member(u"name", branch.name);
     writer.endObject();
 }
 
-void writeJson(JsonWriter& writer, PullRequestState state)
-{
+void writeJson(JsonWriter& writer, PullRequestState state) {
     writer.value(rawValue(state));
 }
 
-void writeJson(JsonWriter& writer, ReviewState state)
-{
+void writeJson(JsonWriter& writer, ReviewState state) {
     writer.value(rawValue(state));
 }
 
-void writeJson(JsonWriter& writer, PullRequestMergeability mergeability)
-{
+void writeJson(JsonWriter& writer, PullRequestMergeability mergeability) {
     writer.value(rawValue(mergeability));
 }
 
-void writeJson(JsonWriter& writer, ReviewerScope scope)
-{
+void writeJson(JsonWriter& writer, ReviewerScope scope) {
     writer.value(rawValue(scope));
 }
 
-void writeJson(JsonWriter& writer, const ReviewActivity& activity)
-{
+void writeJson(JsonWriter& writer, const ReviewActivity& activity) {
     writer.beginObject();
     writer.member(u"hasApproval", activity.hasApproval);
     writer.member(u"hasChangesRequested", activity.hasChangesRequested);
@@ -163,8 +144,7 @@ void writeJson(JsonWriter& writer, const ReviewActivity& activity)
     writer.endObject();
 }
 
-void writeJson(JsonWriter& writer, const ProgressCount& count)
-{
+void writeJson(JsonWriter& writer, const ProgressCount& count) {
     writer.beginObject();
     writer.member(u"completed", count.completed);
     writer.member(u"total", count.total);
@@ -172,8 +152,7 @@ void writeJson(JsonWriter& writer, const ProgressCount& count)
     writer.endObject();
 }
 
-void writeJson(JsonWriter& writer, const PullRequest& pr)
-{
+void writeJson(JsonWriter& writer, const PullRequest& pr) {
     writer.beginObject();
     writer.key(u"id");
     writeJson(writer, pr.id());
@@ -203,8 +182,7 @@ void writeJson(JsonWriter& writer, const PullRequest& pr)
     writer.endObject();
 }
 
-void writeJson(JsonWriter& writer, const RepositorySummary& repository)
-{
+void writeJson(JsonWriter& writer, const RepositorySummary& repository) {
     writer.beginObject();
     writer.member(u"fullName", repository.fullName);
     writer.optionalMember(u"visibility", repository.visibility);
@@ -216,9 +194,7 @@ void writeJson(JsonWriter& writer, const RepositorySummary& repository)
 
 // ---- Reading ----
 
-template <>
-PullRequestID fromJson<PullRequestID>(const JsonReader& reader)
-{
+template <> PullRequestID fromJson<PullRequestID>(const JsonReader& reader) {
     const JsonReader object = reader.toObject();
     PullRequestID id;
     id.provider = object.requiredString(u"provider"_s);
@@ -228,9 +204,7 @@ PullRequestID fromJson<PullRequestID>(const JsonReader& reader)
     return id;
 }
 
-template <>
-BranchReference fromJson<BranchReference>(const JsonReader& reader)
-{
+template <> BranchReference fromJson<BranchReference>(const JsonReader& reader) {
     const JsonReader object = reader.toObject();
     BranchReference branch;
     branch.repository = object.requiredString(u"repository"_s);
@@ -238,33 +212,23 @@ BranchReference fromJson<BranchReference>(const JsonReader& reader)
     return branch;
 }
 
-template <>
-PullRequestState fromJson<PullRequestState>(const JsonReader& reader)
-{
+template <> PullRequestState fromJson<PullRequestState>(const JsonReader& reader) {
     return readWord<PullRequestState>(reader);
 }
 
-template <>
-ReviewState fromJson<ReviewState>(const JsonReader& reader)
-{
+template <> ReviewState fromJson<ReviewState>(const JsonReader& reader) {
     return readWord<ReviewState>(reader);
 }
 
-template <>
-PullRequestMergeability fromJson<PullRequestMergeability>(const JsonReader& reader)
-{
+template <> PullRequestMergeability fromJson<PullRequestMergeability>(const JsonReader& reader) {
     return readWord<PullRequestMergeability>(reader);
 }
 
-template <>
-ReviewerScope fromJson<ReviewerScope>(const JsonReader& reader)
-{
+template <> ReviewerScope fromJson<ReviewerScope>(const JsonReader& reader) {
     return readWord<ReviewerScope>(reader);
 }
 
-template <>
-ReviewActivity fromJson<ReviewActivity>(const JsonReader& reader)
-{
+template <> ReviewActivity fromJson<ReviewActivity>(const JsonReader& reader) {
     const JsonReader object = reader.toObject();
     ReviewActivity activity;
     activity.hasApproval = object.requiredBool(u"hasApproval"_s);
@@ -274,9 +238,7 @@ ReviewActivity fromJson<ReviewActivity>(const JsonReader& reader)
     return activity;
 }
 
-template <>
-ProgressCount fromJson<ProgressCount>(const JsonReader& reader)
-{
+template <> ProgressCount fromJson<ProgressCount>(const JsonReader& reader) {
     const JsonReader object = reader.toObject();
     ProgressCount count;
     count.completed = object.requiredInteger(u"completed"_s);
@@ -285,9 +247,7 @@ ProgressCount fromJson<ProgressCount>(const JsonReader& reader)
     return count;
 }
 
-template <>
-PullRequest fromJson<PullRequest>(const JsonReader& reader)
-{
+template <> PullRequest fromJson<PullRequest>(const JsonReader& reader) {
     const JsonReader object = reader.toObject();
     auto id = fromJson<PullRequestID>(object.member(u"id"_s));
     QString title = object.requiredString(u"title"_s);
@@ -316,21 +276,19 @@ PullRequest fromJson<PullRequest>(const JsonReader& reader)
 
     const JsonReader activityMember = object.member(u"reviewActivity"_s);
     ReviewActivity activity = activityMember.isAbsent()
-        ? PullRequest::deriveReviewActivity(reviewState, reviews)
-        : fromJson<ReviewActivity>(activityMember);
+                                  ? PullRequest::deriveReviewActivity(reviewState, reviews)
+                                  : fromJson<ReviewActivity>(activityMember);
     // Older writers could store a commented review state without the matching flag.
     if (reviewState == ReviewState::commented)
         activity.hasCommentedReview = true;
 
     return PullRequest(std::move(id), std::move(title), std::move(url), std::move(author),
                        std::move(updatedAt), std::move(createdAt), state, isDraft, false,
-                       mergeability, std::move(head), std::move(base), reviewState, reviews,
-                       checks, activity, requiredCount);
+                       mergeability, std::move(head), std::move(base), reviewState, reviews, checks,
+                       activity, requiredCount);
 }
 
-template <>
-RepositorySummary fromJson<RepositorySummary>(const JsonReader& reader)
-{
+template <> RepositorySummary fromJson<RepositorySummary>(const JsonReader& reader) {
     const JsonReader object = reader.toObject();
     RepositorySummary repository;
     repository.fullName = object.requiredString(u"fullName"_s);

@@ -10,8 +10,8 @@
 #include "pull_request_model/PullRequestState.h"
 #include "pull_request_model/RepositorySummary.h"
 #include "pull_request_model/ReviewActivity.h"
-#include "pull_request_model/ReviewState.h"
 #include "pull_request_model/ReviewerScope.h"
+#include "pull_request_model/ReviewState.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -50,8 +50,7 @@ void writeJson(JsonWriter& writer, const PullRequest& pullRequest);
 void writeJson(JsonWriter& writer, const RepositorySummary& repository);
 void writeJson(JsonWriter& writer, ReviewerScope scope);
 
-template <typename T>
-T fromJson(const JsonReader& reader);
+template <typename T> T fromJson(const JsonReader& reader);
 
 /// Every field as written. "mergeability" absent: the older "hasMergeConflict" (true gives
 /// conflicting, false or absent unknown). "reviewActivity" absent: derived from the review
@@ -71,31 +70,23 @@ template <> RepositorySummary fromJson<RepositorySummary>(const JsonReader& read
 template <> ReviewerScope fromJson<ReviewerScope>(const JsonReader& reader);
 
 /// Reads a value that is not part of a larger document (errors name paths from its root).
-template <typename T>
-T fromJson(const QJsonValue& value)
-{
+template <typename T> T fromJson(const QJsonValue& value) {
     return fromJson<T>(JsonReader(value));
 }
 
 /// Reads every element of an array, each with its own "[i]" path.
-template <typename T>
-QList<T> fromJsonArray(const JsonReader& reader)
-{
+template <typename T> QList<T> fromJsonArray(const JsonReader& reader) {
     return reader.mapElements([](const JsonReader& item) { return fromJson<T>(item); });
 }
 
-template <typename T>
-QJsonArray toJsonArray(const QList<T>& values)
-{
+template <typename T> QJsonArray toJsonArray(const QList<T>& values) {
     QJsonArray array;
     for (const T& value : values)
         array.append(toJson(value));
     return array;
 }
 
-template <typename T>
-void writeJsonArray(JsonWriter& writer, const QList<T>& values)
-{
+template <typename T> void writeJsonArray(JsonWriter& writer, const QList<T>& values) {
     writer.beginArray();
     for (const T& value : values)
         writeJson(writer, value);

@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <QUrl>
 #include <QtGlobal>
+#include <QUrl>
 
 #include <exception>
 #include <memory>
@@ -122,8 +122,7 @@ public:
 
     /// Reads each element of this array with `read(const JsonReader&)`, in order.
     template <typename Read>
-    auto mapElements(Read read) const -> QList<decltype(read(std::declval<const JsonReader&>()))>
-    {
+    auto mapElements(Read read) const -> QList<decltype(read(std::declval<const JsonReader&>()))> {
         QList<decltype(read(std::declval<const JsonReader&>()))> result;
         const qsizetype count = toArray().size();
         result.reserve(count);

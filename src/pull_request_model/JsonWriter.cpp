@@ -9,47 +9,40 @@
 #include <charconv>
 #include <cmath>
 
-void JsonWriter::separate()
-{
+void JsonWriter::separate() {
     if (m_needsComma)
         m_data.append(',');
 }
 
-void JsonWriter::beginObject()
-{
+void JsonWriter::beginObject() {
     separate();
     m_data.append('{');
     m_needsComma = false;
 }
 
-void JsonWriter::endObject()
-{
+void JsonWriter::endObject() {
     m_data.append('}');
     m_needsComma = true;
 }
 
-void JsonWriter::beginArray()
-{
+void JsonWriter::beginArray() {
     separate();
     m_data.append('[');
     m_needsComma = false;
 }
 
-void JsonWriter::endArray()
-{
+void JsonWriter::endArray() {
     m_data.append(']');
     m_needsComma = true;
 }
 
-void JsonWriter::key(QStringView name)
-{
+void JsonWriter::key(QStringView name) {
     value(name);
     m_data.append(':');
     m_needsComma = false;
 }
 
-void JsonWriter::value(QStringView text)
-{
+void JsonWriter::value(QStringView text) {
     static constexpr char hex[] = "0123456789abcdef";
     separate();
     // Room for the worst case (6 bytes for an escaped control character, 3 for any other
@@ -121,8 +114,7 @@ void JsonWriter::value(QStringView text)
     m_needsComma = true;
 }
 
-void JsonWriter::value(QLatin1StringView text)
-{
+void JsonWriter::value(QLatin1StringView text) {
     // Only for texts known to need no escaping (state words, dates).
     separate();
     m_data.append('"');
@@ -131,15 +123,13 @@ void JsonWriter::value(QLatin1StringView text)
     m_needsComma = true;
 }
 
-void JsonWriter::value(bool flag)
-{
+void JsonWriter::value(bool flag) {
     separate();
     m_data.append(flag ? "true" : "false");
     m_needsComma = true;
 }
 
-void JsonWriter::value(qint64 number)
-{
+void JsonWriter::value(qint64 number) {
     separate();
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
@@ -147,8 +137,7 @@ void JsonWriter::value(qint64 number)
     m_needsComma = true;
 }
 
-void JsonWriter::value(double number)
-{
+void JsonWriter::value(double number) {
     separate();
     if (std::isfinite(number))
         m_data.append(QByteArray::number(number, 'g', 17));
@@ -157,20 +146,17 @@ void JsonWriter::value(double number)
     m_needsComma = true;
 }
 
-void JsonWriter::value(const QDateTime& dateTime)
-{
+void JsonWriter::value(const QDateTime& dateTime) {
     char buffer[32];
     const qsizetype length = writeJsonDate(dateTime, buffer);
     value(QLatin1StringView(buffer, length));
 }
 
-void JsonWriter::value(const QUrl& url)
-{
+void JsonWriter::value(const QUrl& url) {
     value(url.toString(QUrl::FullyEncoded));
 }
 
-void JsonWriter::value(const QJsonValue& json)
-{
+void JsonWriter::value(const QJsonValue& json) {
     switch (json.type()) {
     case QJsonValue::Null:
     case QJsonValue::Undefined:
@@ -182,7 +168,8 @@ void JsonWriter::value(const QJsonValue& json)
     case QJsonValue::Double:
         separate();
         // A one-element array is the shortest way to have Qt format a lone number exactly.
-        m_data.append(QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact).chopped(1).sliced(1));
+        m_data.append(
+            QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact).chopped(1).sliced(1));
         m_needsComma = true;
         return;
     case QJsonValue::String:
@@ -201,8 +188,7 @@ void JsonWriter::value(const QJsonValue& json)
     }
 }
 
-void JsonWriter::nullValue()
-{
+void JsonWriter::nullValue() {
     separate();
     m_data.append("null");
     m_needsComma = true;

@@ -5,8 +5,8 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringView>
-#include <QUrl>
 #include <QtGlobal>
+#include <QUrl>
 
 #include <optional>
 
@@ -45,16 +45,12 @@ public:
     void value(const QJsonValue& json);
     void nullValue();
 
-    template <typename T>
-    void member(QStringView name, const T& v)
-    {
+    template <typename T> void member(QStringView name, const T& v) {
         key(name);
         value(v);
     }
     /// Writes the member only when `v` holds a value.
-    template <typename T>
-    void optionalMember(QStringView name, const std::optional<T>& v)
-    {
+    template <typename T> void optionalMember(QStringView name, const std::optional<T>& v) {
         if (v) {
             key(name);
             value(*v);

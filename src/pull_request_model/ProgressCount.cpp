@@ -2,12 +2,10 @@
 
 #include <QHashFunctions>
 
-QString ProgressCount::label() const
-{
+QString ProgressCount::label() const {
     return QString::number(completed) + u'/' + QString::number(total);
 }
 
-size_t qHash(const ProgressCount& count, size_t seed) noexcept
-{
+size_t qHash(const ProgressCount& count, size_t seed) noexcept {
     return qHashMulti(seed, count.completed, count.total, count.failed);
 }

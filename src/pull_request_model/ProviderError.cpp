@@ -4,6 +4,4 @@
 
 ProviderError::ProviderError(QString message)
     : m_message(std::move(message))
-    , m_utf8(m_message.toUtf8())
-{
-}
+    , m_utf8(m_message.toUtf8()) {}

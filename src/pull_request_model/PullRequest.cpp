@@ -9,12 +9,9 @@
 using namespace Qt::StringLiterals;
 
 PullRequest::PullRequest()
-    : d(emptyData())
-{
-}
+    : d(emptyData()) {}
 
-std::shared_ptr<const PullRequest::Data> PullRequest::emptyData()
-{
+std::shared_ptr<const PullRequest::Data> PullRequest::emptyData() {
     static const std::shared_ptr<const Data> empty = std::make_shared<const Data>();
     return empty;
 }
@@ -22,12 +19,10 @@ std::shared_ptr<const PullRequest::Data> PullRequest::emptyData()
 PullRequest::PullRequest(PullRequestID id, QString title, QUrl url, QString author,
                          QDateTime updatedAt, std::optional<QDateTime> createdAt,
                          PullRequestState state, bool isDraft, bool hasMergeConflict,
-                         std::optional<PullRequestMergeability> mergeability,
-                         BranchReference head, BranchReference base, ReviewState reviewState,
-                         ProgressCount reviews, ProgressCount checks,
-                         std::optional<ReviewActivity> reviewActivity,
-                         std::optional<qint64> requiredApprovingReviewCount)
-{
+                         std::optional<PullRequestMergeability> mergeability, BranchReference head,
+                         BranchReference base, ReviewState reviewState, ProgressCount reviews,
+                         ProgressCount checks, std::optional<ReviewActivity> reviewActivity,
+                         std::optional<qint64> requiredApprovingReviewCount) {
     auto data = std::make_shared<Data>();
     data->id = std::move(id);
     data->title = std::move(title);
@@ -37,9 +32,9 @@ PullRequest::PullRequest(PullRequestID id, QString title, QUrl url, QString auth
     data->updatedAt = std::move(updatedAt);
     data->state = state;
     data->isDraft = isDraft;
-    data->mergeability = mergeability.value_or(hasMergeConflict
-                                                   ? PullRequestMergeability::conflicting
-                                                   : PullRequestMergeability::mergeable);
+    data->mergeability =
+        mergeability.value_or(hasMergeConflict ? PullRequestMergeability::conflicting
+                                               : PullRequestMergeability::mergeable);
     data->head = std::move(head);
     data->base = std::move(base);
     data->reviewState = reviewState;
@@ -51,8 +46,7 @@ PullRequest::PullRequest(PullRequestID id, QString title, QUrl url, QString auth
 }
 
 ReviewActivity PullRequest::deriveReviewActivity(ReviewState reviewState,
-                                                 const ProgressCount& reviews)
-{
+                                                 const ProgressCount& reviews) {
     const bool approved = reviewState == ReviewState::approved;
     const bool changesRequested = reviewState == ReviewState::changesRequested;
     const bool commented = reviewState == ReviewState::commented;
@@ -60,33 +54,28 @@ ReviewActivity PullRequest::deriveReviewActivity(ReviewState reviewState,
     return ReviewActivity(approved, changesRequested, submitted, commented);
 }
 
-bool PullRequest::hasMergeConflict() const
-{
+bool PullRequest::hasMergeConflict() const {
     return d->mergeability == PullRequestMergeability::conflicting;
 }
 
-bool PullRequest::allChecksPass() const
-{
+bool PullRequest::allChecksPass() const {
     if (d->checks.total == 0)
         return true;
     return d->checks.allComplete();
 }
 
-bool PullRequest::isBlocked() const
-{
-    return hasMergeConflict() || d->reviewState == ReviewState::changesRequested
-        || d->checks.failed > 0;
+bool PullRequest::isBlocked() const {
+    return hasMergeConflict() || d->reviewState == ReviewState::changesRequested ||
+           d->checks.failed > 0;
 }
 
-bool PullRequest::isUnblocked() const
-{
-    return d->state == PullRequestState::open && !d->isDraft
-        && d->mergeability == PullRequestMergeability::mergeable
-        && d->reviewState != ReviewState::changesRequested && allChecksPass();
+bool PullRequest::isUnblocked() const {
+    return d->state == PullRequestState::open && !d->isDraft &&
+           d->mergeability == PullRequestMergeability::mergeable &&
+           d->reviewState != ReviewState::changesRequested && allChecksPass();
 }
 
-QString PullRequest::repositoryName() const
-{
+QString PullRequest::repositoryName() const {
     const QStringView repository(d->id.repository);
     qsizetype end = repository.size();
     while (end > 0 && repository[end - 1] == u'/')
@@ -97,8 +86,7 @@ QString PullRequest::repositoryName() const
     return repository.sliced(start, end - start).toString();
 }
 
-QString PullRequest::reviewCountLabel() const
-{
+QString PullRequest::reviewCountLabel() const {
     const QString completed = QString::number(d->reviews.completed);
     const QString total = QString::number(d->reviews.total);
     if (!d->requiredApprovingReviewCount)
@@ -106,19 +94,17 @@ QString PullRequest::reviewCountLabel() const
     return completed + u'/' + QString::number(*d->requiredApprovingReviewCount) + u'/' + total;
 }
 
-QString PullRequest::reviewCountTooltip() const
-{
+QString PullRequest::reviewCountTooltip() const {
     if (!d->requiredApprovingReviewCount)
         return u"Completed/Total Reviewers"_s;
     return u"Completed/Required/Total Reviewers"_s;
 }
 
-size_t qHash(const PullRequest& pr, size_t seed) noexcept
-{
+size_t qHash(const PullRequest& pr, size_t seed) noexcept {
     seed = qHashMulti(seed, pr.id(), pr.title(), pr.url(), pr.author());
     seed = qHashOptional(pr.createdAt(), seed);
-    seed = qHashMulti(seed, pr.updatedAt(), pr.state(), pr.isDraft(), pr.mergeability(),
-                      pr.head(), pr.base(), pr.reviewState(), pr.reviewActivity(), pr.reviews());
+    seed = qHashMulti(seed, pr.updatedAt(), pr.state(), pr.isDraft(), pr.mergeability(), pr.head(),
+                      pr.base(), pr.reviewState(), pr.reviewActivity(), pr.reviews());
     seed = qHashOptional(pr.requiredApprovingReviewCount(), seed);
     return qHashMulti(seed, pr.checks());
 }

@@ -10,8 +10,8 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QUrl>
 #include <QtGlobal>
+#include <QUrl>
 
 #include <cstddef>
 #include <memory>
@@ -42,7 +42,8 @@ public:
     /// The activity implied by a review state and review count: approval, changes requested
     /// and comment follow the state; submitted when any review completed or the state is
     /// approved, commented or changesRequested.
-    static ReviewActivity deriveReviewActivity(ReviewState reviewState, const ProgressCount& reviews);
+    static ReviewActivity deriveReviewActivity(ReviewState reviewState,
+                                               const ProgressCount& reviews);
 
     // Stored fields, in stored order.
     const PullRequestID& id() const { return d->id; }
@@ -59,7 +60,9 @@ public:
     ReviewState reviewState() const { return d->reviewState; }
     const ReviewActivity& reviewActivity() const { return d->reviewActivity; }
     const ProgressCount& reviews() const { return d->reviews; }
-    std::optional<qint64> requiredApprovingReviewCount() const { return d->requiredApprovingReviewCount; }
+    std::optional<qint64> requiredApprovingReviewCount() const {
+        return d->requiredApprovingReviewCount;
+    }
     const ProgressCount& checks() const { return d->checks; }
 
     // Derived, computed on each call.
@@ -84,8 +87,7 @@ public:
     /// reviewCountLabel().
     QString reviewCountTooltip() const;
 
-    friend bool operator==(const PullRequest& a, const PullRequest& b)
-    {
+    friend bool operator==(const PullRequest& a, const PullRequest& b) {
         return a.d == b.d || *a.d == *b.d;
     }
 

@@ -4,8 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-QString rawValue(PullRequestMergeability mergeability)
-{
+QString rawValue(PullRequestMergeability mergeability) {
     switch (mergeability) {
     case PullRequestMergeability::mergeable:
         return u"mergeable"_s;
@@ -19,8 +18,7 @@ QString rawValue(PullRequestMergeability mergeability)
 }
 
 template <>
-std::optional<PullRequestMergeability> fromRawValue<PullRequestMergeability>(const QString& raw)
-{
+std::optional<PullRequestMergeability> fromRawValue<PullRequestMergeability>(const QString& raw) {
     for (PullRequestMergeability mergeability :
          {PullRequestMergeability::mergeable, PullRequestMergeability::conflicting,
           PullRequestMergeability::unknown}) {
@@ -30,7 +28,6 @@ std::optional<PullRequestMergeability> fromRawValue<PullRequestMergeability>(con
     return std::nullopt;
 }
 
-size_t qHash(PullRequestMergeability mergeability, size_t seed) noexcept
-{
+size_t qHash(PullRequestMergeability mergeability, size_t seed) noexcept {
     return ::qHash(static_cast<int>(mergeability), seed);
 }

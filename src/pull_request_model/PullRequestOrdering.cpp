@@ -4,8 +4,7 @@
 
 namespace {
 
-int stateRank(PullRequestState state)
-{
+int stateRank(PullRequestState state) {
     switch (state) {
     case PullRequestState::open:
         return 0;
@@ -18,8 +17,7 @@ int stateRank(PullRequestState state)
 }
 
 /// Commented sorts before approved on purpose: it still needs the author's attention.
-int reviewRank(ReviewState state)
-{
+int reviewRank(ReviewState state) {
     switch (state) {
     case ReviewState::none:
         return 0;
@@ -37,8 +35,7 @@ int reviewRank(ReviewState state)
 
 /// Maps a UTF-16 code unit so that comparing mapped units orders by scalar value: surrogates
 /// (above U+FFFF once combined) move above the BMP characters that follow them in UTF-16.
-char16_t scalarOrderUnit(char16_t unit)
-{
+char16_t scalarOrderUnit(char16_t unit) {
     if (unit >= 0xE000)
         return unit - 0x800;
     if (unit >= 0xD800)
@@ -48,15 +45,13 @@ char16_t scalarOrderUnit(char16_t unit)
 
 } // namespace
 
-PullRequestOrdering::SortKey PullRequestOrdering::sortKey(const PullRequest& pullRequest)
-{
+PullRequestOrdering::SortKey PullRequestOrdering::sortKey(const PullRequest& pullRequest) {
     return SortKey{stateRank(pullRequest.state()), pullRequest.allChecksPass() ? 0 : 1,
                    reviewRank(pullRequest.reviewState())};
 }
 
 std::strong_ordering PullRequestOrdering::compareByScalarValues(QStringView a,
-                                                                QStringView b) noexcept
-{
+                                                                QStringView b) noexcept {
     const qsizetype common = std::min(a.size(), b.size());
     const char16_t* left = a.utf16();
     const char16_t* right = b.utf16();
@@ -67,8 +62,7 @@ std::strong_ordering PullRequestOrdering::compareByScalarValues(QStringView a,
     return a.size() <=> b.size();
 }
 
-bool PullRequestOrdering::areInIncreasingOrder(const PullRequest& a, const PullRequest& b)
-{
+bool PullRequestOrdering::areInIncreasingOrder(const PullRequest& a, const PullRequest& b) {
     const SortKey keyA = sortKey(a);
     const SortKey keyB = sortKey(b);
     if (keyA != keyB)

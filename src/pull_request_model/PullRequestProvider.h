@@ -33,7 +33,6 @@ public:
     /// Open pull requests of exactly the given repositories (full names), limited to the
     /// signed-in user's review requests for `myself`. An empty set gives an empty list. The
     /// list may hold one pull request more than once and is in the provider's order.
-    virtual QCoro::Task<QList<PullRequest>> pullRequests(ReviewerScope reviewerScope,
-                                                         QSet<QString> repositories,
-                                                         std::stop_token stop) = 0;
+    virtual QCoro::Task<QList<PullRequest>>
+    pullRequests(ReviewerScope reviewerScope, QSet<QString> repositories, std::stop_token stop) = 0;
 };

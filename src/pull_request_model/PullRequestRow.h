@@ -32,9 +32,7 @@ private:
         : m_pullRequest(std::move(pullRequest))
         , m_depth(depth)
         , m_hasChildren(hasChildren)
-        , m_warning(std::move(warning))
-    {
-    }
+        , m_warning(std::move(warning)) {}
 
     PullRequest m_pullRequest;
     qint64 m_depth = 0;

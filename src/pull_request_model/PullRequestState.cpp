@@ -4,8 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-QString rawValue(PullRequestState state)
-{
+QString rawValue(PullRequestState state) {
     switch (state) {
     case PullRequestState::open:
         return u"open"_s;
@@ -18,9 +17,7 @@ QString rawValue(PullRequestState state)
     return {};
 }
 
-template <>
-std::optional<PullRequestState> fromRawValue<PullRequestState>(const QString& raw)
-{
+template <> std::optional<PullRequestState> fromRawValue<PullRequestState>(const QString& raw) {
     for (PullRequestState state :
          {PullRequestState::open, PullRequestState::closed, PullRequestState::merged}) {
         if (raw == rawValue(state))
@@ -29,7 +26,6 @@ std::optional<PullRequestState> fromRawValue<PullRequestState>(const QString& ra
     return std::nullopt;
 }
 
-size_t qHash(PullRequestState state, size_t seed) noexcept
-{
+size_t qHash(PullRequestState state, size_t seed) noexcept {
     return ::qHash(static_cast<int>(state), seed);
 }

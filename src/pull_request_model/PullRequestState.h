@@ -14,7 +14,6 @@ enum class PullRequestState { open, closed, merged };
 QString rawValue(PullRequestState state);
 
 /// Only the exact words "open", "closed" and "merged"; anything else gives no value.
-template <>
-std::optional<PullRequestState> fromRawValue<PullRequestState>(const QString& raw);
+template <> std::optional<PullRequestState> fromRawValue<PullRequestState>(const QString& raw);
 
 size_t qHash(PullRequestState state, size_t seed = 0) noexcept;

@@ -2,8 +2,7 @@
 
 #include "pull_request_model/HashCombine.h"
 
-size_t qHash(const RepositorySummary& repository, size_t seed) noexcept
-{
+size_t qHash(const RepositorySummary& repository, size_t seed) noexcept {
     seed = qHashMulti(seed, repository.fullName);
     seed = qHashOptional(repository.visibility, seed);
     seed = qHashOptional(repository.language, seed);

@@ -2,8 +2,7 @@
 
 #include <QHashFunctions>
 
-size_t qHash(const ReviewActivity& activity, size_t seed) noexcept
-{
+size_t qHash(const ReviewActivity& activity, size_t seed) noexcept {
     return qHashMulti(seed, activity.hasApproval, activity.hasChangesRequested,
                       activity.hasCommentedReview, activity.hasSubmittedReview);
 }

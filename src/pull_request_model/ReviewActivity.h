@@ -17,9 +17,7 @@ struct ReviewActivity {
         : hasApproval(hasApproval)
         , hasChangesRequested(hasChangesRequested)
         , hasCommentedReview(hasCommentedReview)
-        , hasSubmittedReview(hasSubmittedReview)
-    {
-    }
+        , hasSubmittedReview(hasSubmittedReview) {}
 
     friend bool operator==(const ReviewActivity&, const ReviewActivity&) = default;
 };

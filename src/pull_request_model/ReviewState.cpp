@@ -4,8 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-QString rawValue(ReviewState state)
-{
+QString rawValue(ReviewState state) {
     switch (state) {
     case ReviewState::none:
         return u"none"_s;
@@ -22,9 +21,7 @@ QString rawValue(ReviewState state)
     return {};
 }
 
-template <>
-std::optional<ReviewState> fromRawValue<ReviewState>(const QString& raw)
-{
+template <> std::optional<ReviewState> fromRawValue<ReviewState>(const QString& raw) {
     for (ReviewState state : {ReviewState::none, ReviewState::pending, ReviewState::approved,
                               ReviewState::commented, ReviewState::changesRequested}) {
         if (raw == rawValue(state))
@@ -33,7 +30,6 @@ std::optional<ReviewState> fromRawValue<ReviewState>(const QString& raw)
     return std::nullopt;
 }
 
-size_t qHash(ReviewState state, size_t seed) noexcept
-{
+size_t qHash(ReviewState state, size_t seed) noexcept {
     return ::qHash(static_cast<int>(state), seed);
 }

@@ -4,8 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-QString rawValue(ReviewerScope scope)
-{
+QString rawValue(ReviewerScope scope) {
     switch (scope) {
     case ReviewerScope::myself:
         return u"myself"_s;
@@ -16,9 +15,7 @@ QString rawValue(ReviewerScope scope)
     return {};
 }
 
-template <>
-std::optional<ReviewerScope> fromRawValue<ReviewerScope>(const QString& raw)
-{
+template <> std::optional<ReviewerScope> fromRawValue<ReviewerScope>(const QString& raw) {
     for (ReviewerScope scope : allCases<ReviewerScope>) {
         if (raw == rawValue(scope))
             return scope;
@@ -26,7 +23,6 @@ std::optional<ReviewerScope> fromRawValue<ReviewerScope>(const QString& raw)
     return std::nullopt;
 }
 
-size_t qHash(ReviewerScope scope, size_t seed) noexcept
-{
+size_t qHash(ReviewerScope scope, size_t seed) noexcept {
     return ::qHash(static_cast<int>(scope), seed);
 }

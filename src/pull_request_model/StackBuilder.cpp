@@ -37,8 +37,7 @@ enum class Warning : unsigned char { none, ambiguous, cyclic };
 /// nor hashed twice. `same` tells whether a stored value stands for the key looked up.
 class FlatIndex {
 public:
-    explicit FlatIndex(qsizetype expected)
-    {
+    explicit FlatIndex(qsizetype expected) {
         std::size_t capacity = 16;
         while (capacity < std::size_t(expected) * 2)
             capacity *= 2;
@@ -47,9 +46,7 @@ public:
     }
 
     /// The value stored for the key, or a fresh slot holding noRecord to be filled in.
-    template <typename Same>
-    int& find(size_t fullHash, Same same)
-    {
+    template <typename Same> int& find(size_t fullHash, Same same) {
         const quint32 hash = fold(fullHash);
         for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
             Slot& slot = m_slots[at];
@@ -62,9 +59,7 @@ public:
         }
     }
 
-    template <typename Same>
-    int lookup(size_t fullHash, Same same) const
-    {
+    template <typename Same> int lookup(size_t fullHash, Same same) const {
         const quint32 hash = fold(fullHash);
         for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
             const Slot& slot = m_slots[at];
@@ -90,18 +85,15 @@ private:
 
 } // namespace
 
-QString StackBuilder::ambiguousBaseWarning()
-{
+QString StackBuilder::ambiguousBaseWarning() {
     return u"Ambiguous base branch"_s;
 }
 
-QString StackBuilder::cyclicDependencyWarning()
-{
+QString StackBuilder::cyclicDependencyWarning() {
     return u"Cyclic branch dependency"_s;
 }
 
-QList<PullRequestRow> StackBuilder::rows(const QList<PullRequest>& input)
-{
+QList<PullRequestRow> StackBuilder::rows(const QList<PullRequest>& input) {
     // 1. One record per identity: the latest update wins, the earliest of equals.
     std::vector<const PullRequest*> records;
     records.reserve(std::size_t(input.size()));
@@ -158,8 +150,8 @@ QList<PullRequestRow> StackBuilder::rows(const QList<PullRequest>& input)
     std::vector<Warning> warnings(std::size_t(count), Warning::none);
     for (int index = 0; index < count; ++index) {
         const int found = byHead.lookup(baseHashes[std::size_t(index)], [&](int entry) {
-            return records[std::size_t(heads[std::size_t(entry)].first)]->head()
-                == records[std::size_t(index)]->base();
+            return records[std::size_t(heads[std::size_t(entry)].first)]->head() ==
+                   records[std::size_t(index)]->base();
         });
         if (found == noRecord)
             continue;
@@ -281,8 +273,8 @@ QList<PullRequestRow> StackBuilder::rows(const QList<PullRequest>& input)
             warning = cyclic;
             break;
         }
-        result.append(PullRequestRow(*records[index], depth, endChild > firstChild,
-                                     std::move(warning)));
+        result.append(
+            PullRequestRow(*records[index], depth, endChild > firstChild, std::move(warning)));
         for (int child = endChild - 1; child >= firstChild; --child)
             stack.emplace_back(children[child], depth + 1);
     }

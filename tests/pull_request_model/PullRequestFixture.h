@@ -29,8 +29,7 @@ struct PullRequestFields {
     std::optional<qint64> requiredApprovingReviewCount{};
 };
 
-inline PullRequest makePullRequest(const PullRequestFields& f)
-{
+inline PullRequest makePullRequest(const PullRequestFields& f) {
     const PullRequestID id{QStringLiteral("github"), f.host, f.repository, f.number};
     const QUrl url(QStringLiteral("https://%1/%2/pull/%3").arg(f.host, f.repository).arg(f.number));
     return PullRequest(id, f.title, url, QStringLiteral("octocat"), f.updatedAt, f.createdAt,
@@ -39,7 +38,6 @@ inline PullRequest makePullRequest(const PullRequestFields& f)
 }
 
 /// A time on a fixed day, so tests can say "later" with minutes.
-inline QDateTime at(int hour, int minute, int second = 0)
-{
+inline QDateTime at(int hour, int minute, int second = 0) {
     return QDateTime(QDate(2026, 1, 2), QTime(hour, minute, second), Qt::UTC);
 }

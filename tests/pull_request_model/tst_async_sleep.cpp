@@ -13,8 +13,7 @@ namespace {
 
 // Runs the sleep as a detached task and records how it ended.
 QCoro::Task<void> sleepAndRecord(std::chrono::milliseconds duration, std::stop_token stop,
-                                 std::optional<bool>* cancelled)
-{
+                                 std::optional<bool>* cancelled) {
     try {
         co_await sleepFor(duration, stop);
         *cancelled = false;
@@ -29,8 +28,7 @@ class TestAsyncSleep : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void completesAfterDuration()
-    {
+    void completesAfterDuration() {
         std::optional<bool> cancelled;
         QElapsedTimer clock;
         clock.start();
@@ -40,8 +38,7 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() >= 50);
     }
 
-    void stopDuringSleepWakesAndThrows()
-    {
+    void stopDuringSleepWakesAndThrows() {
         std::stop_source source;
         std::optional<bool> cancelled;
         sleepAndRecord(std::chrono::hours(1), source.get_token(), &cancelled);
@@ -51,8 +48,7 @@ private Q_SLOTS:
         QCOMPARE(*cancelled, true);
     }
 
-    void stopBeforeSleepThrowsAtOnce()
-    {
+    void stopBeforeSleepThrowsAtOnce() {
         std::stop_source source;
         source.request_stop();
         std::optional<bool> cancelled;

@@ -12,15 +12,12 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
-QDateTime utc(int year, int month, int day, int hour, int minute, int second, int ms = 0)
-{
+QDateTime utc(int year, int month, int day, int hour, int minute, int second, int ms = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), Qt::UTC);
 }
 
 /// Runs `read` and returns the failing path, or no value when it did not fail.
-template <typename Read>
-std::optional<QString> failingPath(Read read)
-{
+template <typename Read> std::optional<QString> failingPath(Read read) {
     try {
         read();
     } catch (const DecodingError& error) {
@@ -35,24 +32,23 @@ class TestJsonDecoding : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void parseDate_data()
-    {
+    void parseDate_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("expected"); // invalid: must not parse
         QTest::newRow("UTC") << u"2026-01-02T03:04:05Z"_s << utc(2026, 1, 2, 3, 4, 5);
-        QTest::newRow("lower-case separators") << u"2026-01-02t03:04:05z"_s
-                                               << utc(2026, 1, 2, 3, 4, 5);
-        QTest::newRow("positive offset") << u"2026-01-02T03:04:05+02:00"_s
-                                         << utc(2026, 1, 2, 1, 4, 5);
-        QTest::newRow("negative offset across midnight") << u"2026-01-01T23:30:00-01:45"_s
-                                                         << utc(2026, 1, 2, 1, 15, 0);
+        QTest::newRow("lower-case separators")
+            << u"2026-01-02t03:04:05z"_s << utc(2026, 1, 2, 3, 4, 5);
+        QTest::newRow("positive offset")
+            << u"2026-01-02T03:04:05+02:00"_s << utc(2026, 1, 2, 1, 4, 5);
+        QTest::newRow("negative offset across midnight")
+            << u"2026-01-01T23:30:00-01:45"_s << utc(2026, 1, 2, 1, 15, 0);
         QTest::newRow("zero offset") << u"2026-01-02T03:04:05+00:00"_s << utc(2026, 1, 2, 3, 4, 5);
-        QTest::newRow("milliseconds") << u"2026-01-02T03:04:05.123Z"_s
-                                      << utc(2026, 1, 2, 3, 4, 5, 123);
-        QTest::newRow("one fractional digit") << u"2026-01-02T03:04:05.5Z"_s
-                                              << utc(2026, 1, 2, 3, 4, 5, 500);
-        QTest::newRow("microseconds truncated") << u"2026-01-02T03:04:05.123999+01:00"_s
-                                                << utc(2026, 1, 2, 2, 4, 5, 123);
+        QTest::newRow("milliseconds")
+            << u"2026-01-02T03:04:05.123Z"_s << utc(2026, 1, 2, 3, 4, 5, 123);
+        QTest::newRow("one fractional digit")
+            << u"2026-01-02T03:04:05.5Z"_s << utc(2026, 1, 2, 3, 4, 5, 500);
+        QTest::newRow("microseconds truncated")
+            << u"2026-01-02T03:04:05.123999+01:00"_s << utc(2026, 1, 2, 2, 4, 5, 123);
         QTest::newRow("leap day") << u"2024-02-29T00:00:00Z"_s << utc(2024, 2, 29, 0, 0, 0);
         QTest::newRow("no zone") << u"2026-01-02T03:04:05"_s << QDateTime();
         QTest::newRow("space separator") << u"2026-01-02 03:04:05Z"_s << QDateTime();
@@ -72,8 +68,7 @@ private Q_SLOTS:
         QTest::newRow("number text") << u"1767323045"_s << QDateTime();
         QTest::newRow("non-ASCII digit") << u"2026-01-0\u0662T03:04:05Z"_s << QDateTime();
     }
-    void parseDate()
-    {
+    void parseDate() {
         QFETCH(QString, text);
         QFETCH(QDateTime, expected);
         const std::optional<QDateTime> parsed = parseJsonDate(text);
@@ -86,28 +81,26 @@ private Q_SLOTS:
         QCOMPARE(parsed->timeSpec(), Qt::UTC);
     }
 
-    void formatDate_data()
-    {
+    void formatDate_data() {
         QTest::addColumn<QDateTime>("dateTime");
         QTest::addColumn<QString>("expected");
         QTest::newRow("UTC") << utc(2026, 1, 2, 3, 4, 5) << u"2026-01-02T03:04:05Z"_s;
-        QTest::newRow("milliseconds dropped") << utc(2026, 1, 2, 3, 4, 5, 999)
-                                              << u"2026-01-02T03:04:05Z"_s;
+        QTest::newRow("milliseconds dropped")
+            << utc(2026, 1, 2, 3, 4, 5, 999) << u"2026-01-02T03:04:05Z"_s;
         QTest::newRow("offset converted")
             << QDateTime(QDate(2026, 1, 2), QTime(1, 0), Qt::OffsetFromUTC, 7200)
             << u"2026-01-01T23:00:00Z"_s;
         QTest::newRow("early year padded") << utc(999, 3, 4, 5, 6, 7) << u"0999-03-04T05:06:07Z"_s;
     }
-    void formatDate()
-    {
+    void formatDate() {
         QFETCH(QDateTime, dateTime);
         QFETCH(QString, expected);
         QCOMPARE(formatJsonDate(dateTime), expected);
-        QCOMPARE(parseJsonDate(expected), std::optional(dateTime.toUTC().addMSecs(-dateTime.time().msec())));
+        QCOMPARE(parseJsonDate(expected),
+                 std::optional(dateTime.toUTC().addMSecs(-dateTime.time().msec())));
     }
 
-    void integers_data()
-    {
+    void integers_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<std::optional<qint64>>("expected");
         QTest::newRow("zero") << "0"_ba << std::optional<qint64>(0);
@@ -127,8 +120,7 @@ private Q_SLOTS:
         QTest::newRow("null") << "null"_ba << std::optional<qint64>();
         QTest::newRow("array") << "[1]"_ba << std::optional<qint64>();
     }
-    void integers()
-    {
+    void integers() {
         QFETCH(QByteArray, json);
         QFETCH(std::optional<qint64>, expected);
         const JsonReader root = JsonReader::parse("{\"outer\":{\"n\":" + json + "}}");
@@ -144,8 +136,7 @@ private Q_SLOTS:
                      std::optional(u"outer.n"_s));
     }
 
-    void addresses_data()
-    {
+    void addresses_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
         QTest::newRow("https") << u"https://github.com/o/r/pull/1"_s << true;
@@ -158,8 +149,7 @@ private Q_SLOTS:
         QTest::newRow("raw space in path") << u"https://h/a b"_s << false;
         QTest::newRow("bad port") << u"https://h:99999999/x"_s << false;
     }
-    void addresses()
-    {
+    void addresses() {
         QFETCH(QString, text);
         QFETCH(bool, valid);
         const JsonReader reader(QJsonObject{{u"url"_s, text}}, u"item"_s);
@@ -170,8 +160,7 @@ private Q_SLOTS:
         QCOMPARE(failingPath([&] { reader.requiredUrl(u"url"_s); }), std::optional(u"item.url"_s));
     }
 
-    void typedReadsRejectOtherTypes_data()
-    {
+    void typedReadsRejectOtherTypes_data() {
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("accepted");
@@ -186,13 +175,12 @@ private Q_SLOTS:
             }
         }
     }
-    void typedReadsRejectOtherTypes()
-    {
+    void typedReadsRejectOtherTypes() {
         QFETCH(QString, member);
         QFETCH(QString, kind);
         QFETCH(bool, accepted);
-        const JsonReader root = JsonReader::parse(
-            "{\"s\":\"x\",\"b\":true,\"n\":1,\"o\":{},\"a\":[],\"z\":null}");
+        const JsonReader root =
+            JsonReader::parse("{\"s\":\"x\",\"b\":true,\"n\":1,\"o\":{},\"a\":[],\"z\":null}");
         const auto read = [&] {
             if (kind == u"string")
                 root.requiredString(member);
@@ -212,9 +200,9 @@ private Q_SLOTS:
             QCOMPARE(path, std::optional(member));
     }
 
-    void optionalMembers()
-    {
-        const JsonReader root = JsonReader::parse("{\"present\":\"v\",\"nothing\":null,\"number\":4}");
+    void optionalMembers() {
+        const JsonReader root =
+            JsonReader::parse("{\"present\":\"v\",\"nothing\":null,\"number\":4}");
         QCOMPARE(root.optionalString(u"present"_s), std::optional(u"v"_s));
         QCOMPARE(root.optionalString(u"nothing"_s), std::nullopt);
         QCOMPARE(root.optionalString(u"absent"_s), std::nullopt);
@@ -223,19 +211,22 @@ private Q_SLOTS:
         QVERIFY(!root.has(u"nothing"_s));
         QVERIFY(!root.has(u"absent"_s));
         // Present but of another type is an error even for an optional member.
-        QCOMPARE(failingPath([&] { root.optionalString(u"number"_s); }), std::optional(u"number"_s));
-        QCOMPARE(failingPath([&] { root.optionalBool(u"present"_s); }), std::optional(u"present"_s));
+        QCOMPARE(failingPath([&] { root.optionalString(u"number"_s); }),
+                 std::optional(u"number"_s));
+        QCOMPARE(failingPath([&] { root.optionalBool(u"present"_s); }),
+                 std::optional(u"present"_s));
         QCOMPARE(failingPath([&] { root.optionalDateTime(u"present"_s); }),
                  std::optional(u"present"_s));
         QCOMPARE(failingPath([&] { root.requiredString(u"nothing"_s); }),
                  std::optional(u"nothing"_s));
     }
 
-    void pathsNameNestedMembersAndElements()
-    {
-        const JsonReader root = JsonReader::parse("{\"pullRequests\":["
-"            {\"reviews\":{\"total\":1}},{\"reviews\":{\"total\":2}},{\"reviews\":{\"total\":3}},"
-"            {\"reviews\":{\"total\":\"four\"}}]}");
+    void pathsNameNestedMembersAndElements() {
+        const JsonReader root = JsonReader::parse(
+            "{\"pullRequests\":["
+            "            "
+            "{\"reviews\":{\"total\":1}},{\"reviews\":{\"total\":2}},{\"reviews\":{\"total\":3}},"
+            "            {\"reviews\":{\"total\":\"four\"}}]}");
         QList<qint64> totals;
         const auto read = [&] {
             for (const JsonReader& item : root.requiredArray(u"pullRequests"_s).elements())
@@ -246,7 +237,8 @@ private Q_SLOTS:
             QFAIL("reading a string as an integer succeeded");
         } catch (const DecodingError& error) {
             QCOMPARE(error.path(), u"pullRequests[3].reviews.total"_s);
-            QVERIFY(QString::fromUtf8(error.what()).startsWith(u"pullRequests[3].reviews.total: "_s));
+            QVERIFY(
+                QString::fromUtf8(error.what()).startsWith(u"pullRequests[3].reviews.total: "_s));
             QVERIFY(!error.reason().isEmpty());
         }
         QCOMPARE(totals, (QList<qint64>{1, 2, 3}));
@@ -260,8 +252,7 @@ private Q_SLOTS:
                  (QList<qint64>{1, 2}));
     }
 
-    void parserAcceptsWhatJsonAllows_data()
-    {
+    void parserAcceptsWhatJsonAllows_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("empty containers") << "[{},[],\"\"]"_ba;
         QTest::newRow("whitespace everywhere") << " \t\r\n{ \"a\" : [ 1 , 2 ] }\n"_ba;
@@ -272,8 +263,7 @@ private Q_SLOTS:
         QTest::newRow("literals") << "[true,false,null]"_ba;
         QTest::newRow("nested") << "{\"a\":{\"b\":{\"c\":[[[]]]}}}"_ba;
     }
-    void parserAcceptsWhatJsonAllows()
-    {
+    void parserAcceptsWhatJsonAllows() {
         // What the strict parser reads must be what Qt's own parser reads.
         QFETCH(QByteArray, json);
         QJsonParseError error;
@@ -285,8 +275,7 @@ private Q_SLOTS:
         QCOMPARE(reader.value(), expectedValue);
     }
 
-    void parserRejectsWhatJsonForbids_data()
-    {
+    void parserRejectsWhatJsonForbids_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("trailing comma in array") << "[1,]"_ba;
         QTest::newRow("missing comma") << "[1 2]"_ba;
@@ -314,8 +303,7 @@ private Q_SLOTS:
         QTest::newRow("comment") << "[1 // one\n]"_ba;
         QTest::newRow("nested too deeply") << QByteArray(600, '[') + QByteArray(600, ']');
     }
-    void parserRejectsWhatJsonForbids()
-    {
+    void parserRejectsWhatJsonForbids() {
         QFETCH(QByteArray, json);
         try {
             JsonReader::parse(json);
@@ -326,8 +314,7 @@ private Q_SLOTS:
         }
     }
 
-    void deepButReasonableNestingReads()
-    {
+    void deepButReasonableNestingReads() {
         const QByteArray json = QByteArray(200, '[') + QByteArray(200, ']');
         JsonReader reader = JsonReader::parse(json);
         for (int level = 0; level < 199; ++level)
@@ -336,15 +323,13 @@ private Q_SLOTS:
         QCOMPARE(reader.path().count(u"[0]"_s), 199);
     }
 
-    void duplicateNamesKeepTheLast()
-    {
+    void duplicateNamesKeepTheLast() {
         const JsonReader reader = JsonReader::parse("{\"a\":1,\"b\":2,\"a\":3}");
         QCOMPARE(reader.requiredInteger(u"a"_s), 3);
         QCOMPARE(reader.memberNames(), (QStringList{u"a"_s, u"b"_s, u"a"_s}));
     }
 
-    void absentChildren()
-    {
+    void absentChildren() {
         const JsonReader reader = JsonReader::parse("{\"list\":[1,2]}");
         const JsonReader past = reader.requiredArray(u"list"_s).element(5);
         QVERIFY(past.isAbsent());
@@ -359,8 +344,7 @@ private Q_SLOTS:
         QCOMPARE(failingPath([&] { fromValue.toString(); }), std::optional(u"root"_s));
     }
 
-    void readerFromQtValueKeepsTheValue()
-    {
+    void readerFromQtValueKeepsTheValue() {
         const QJsonObject object{{u"n"_s, 9007199254740993LL},
                                  {u"d"_s, 0.5},
                                  {u"s"_s, u"é😀"_s},
@@ -375,8 +359,7 @@ private Q_SLOTS:
                  std::optional(u"settings.l[1]"_s));
     }
 
-    void malformedDocuments_data()
-    {
+    void malformedDocuments_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("truncated") << "{\"a\":"_ba;
@@ -385,14 +368,12 @@ private Q_SLOTS:
         QTest::newRow("bare number") << "12"_ba;
         QTest::newRow("garbage") << "\xff\xfe"_ba;
     }
-    void malformedDocuments()
-    {
+    void malformedDocuments() {
         QFETCH(QByteArray, json);
         QCOMPARE(failingPath([&] { JsonReader::parse(json); }), std::optional(QString()));
     }
 
-    void writerKeepsOrderAndEscapes()
-    {
+    void writerKeepsOrderAndEscapes() {
         const QString awkward = u"quote \" backslash \\ newline \n tab \t bell \x07 é ✓ 😀"_s;
         JsonWriter writer;
         writer.beginObject();
@@ -416,7 +397,8 @@ private Q_SLOTS:
         const QByteArray text = writer.data();
         QVERIFY(text.startsWith("{\"zeta\":"));
         QVERIFY(text.contains(
-            "\"alpha\":-5,\"flag\":false,\"kept\":0,\"when\":\"2026-01-02T03:04:05Z\",\"at\":\"https://h/a%20b?q=1\",\"list\":[1,{},null,{\"a\":2.5,\"b\":1}]}"));
+            "\"alpha\":-5,\"flag\":false,\"kept\":0,\"when\":\"2026-01-02T03:04:05Z\",\"at\":"
+            "\"https://h/a%20b?q=1\",\"list\":[1,{},null,{\"a\":2.5,\"b\":1}]}"));
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(text, &error);
         QCOMPARE(error.error, QJsonParseError::NoError);

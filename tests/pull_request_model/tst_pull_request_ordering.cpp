@@ -15,31 +15,33 @@ class TestPullRequestOrdering : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void pairs_data()
-    {
+    void pairs_data() {
         QTest::addColumn<PullRequest>("first");
         QTest::addColumn<PullRequest>("second");
         // `first` must come before `second`, and not the other way round.
         const ProgressCount failing{1, 3, 2};
-        QTest::newRow("open failing before merged passing") << makePullRequest(
-            {.number = 9, .updatedAt = at(8, 0), .reviewState = ReviewState::changesRequested,
-             .checks = failing})
+        QTest::newRow("open failing before merged passing")
+            << makePullRequest({.number = 9,
+                                .updatedAt = at(8, 0),
+                                .reviewState = ReviewState::changesRequested,
+                                .checks = failing})
             << makePullRequest({.number = 1, .state = PullRequestState::merged});
-        QTest::newRow("open failing before closed passing") << makePullRequest(
-            {.number = 9, .checks = failing})
+        QTest::newRow("open failing before closed passing")
+            << makePullRequest({.number = 9, .checks = failing})
             << makePullRequest({.number = 1, .state = PullRequestState::closed});
         QTest::newRow("merged before closed")
             << makePullRequest({.number = 9, .state = PullRequestState::merged, .checks = failing})
             << makePullRequest({.number = 1, .state = PullRequestState::closed});
         QTest::newRow("passing before pending checks")
-            << makePullRequest({.number = 9, .updatedAt = at(8, 0),
+            << makePullRequest({.number = 9,
+                                .updatedAt = at(8, 0),
                                 .reviewState = ReviewState::changesRequested,
                                 .checks = {2, 2, 0}})
             << makePullRequest({.number = 1, .checks = {1, 2, 0}});
         QTest::newRow("no checks and complete checks tie, review decides")
             << makePullRequest({.number = 9, .checks = {0, 0, 0}})
-            << makePullRequest({.number = 1, .reviewState = ReviewState::pending,
-                                .checks = {3, 3, 0}});
+            << makePullRequest(
+                   {.number = 1, .reviewState = ReviewState::pending, .checks = {3, 3, 0}});
         QTest::newRow("complete checks with a failure still pass")
             << makePullRequest({.number = 9, .checks = {3, 3, 1}})
             << makePullRequest({.number = 1, .checks = {2, 3, 0}});
@@ -66,40 +68,36 @@ private Q_SLOTS:
         QTest::newRow("owner a before owner b")
             << makePullRequest({.repository = u"a/z"_s, .number = 99})
             << makePullRequest({.repository = u"b/a"_s, .number = 1});
-        QTest::newRow("host is part of the key")
-            << makePullRequest({.host = u"a.example"_s}) << makePullRequest({.host = u"b.example"_s});
+        QTest::newRow("host is part of the key") << makePullRequest({.host = u"a.example"_s})
+                                                 << makePullRequest({.host = u"b.example"_s});
         QTest::newRow("prefix first") << makePullRequest({.repository = u"o/r"_s, .number = 1})
                                       << makePullRequest({.repository = u"o/r"_s, .number = 12});
         QTest::newRow("by scalar value, not by UTF-16 unit")
             << makePullRequest({.repository = u"o/\uFFFD"_s})
             << makePullRequest({.repository = u"o/\U0001F600"_s});
     }
-    void pairs()
-    {
+    void pairs() {
         QFETCH(PullRequest, first);
         QFETCH(PullRequest, second);
         QVERIFY(PullRequestOrdering::areInIncreasingOrder(first, second));
         QVERIFY(!PullRequestOrdering::areInIncreasingOrder(second, first));
     }
 
-    void irreflexive_data()
-    {
+    void irreflexive_data() {
         QTest::addColumn<PullRequest>("a");
         QTest::addColumn<PullRequest>("b");
         QTest::newRow("itself") << makePullRequest({}) << makePullRequest({});
         QTest::newRow("same identity, other title")
             << makePullRequest({}) << makePullRequest({.title = u"Other"_s});
     }
-    void irreflexive()
-    {
+    void irreflexive() {
         QFETCH(PullRequest, a);
         QFETCH(PullRequest, b);
         QVERIFY(!PullRequestOrdering::areInIncreasingOrder(a, b));
         QVERIFY(!PullRequestOrdering::areInIncreasingOrder(b, a));
     }
 
-    void sortingDoesNotDependOnInputOrder()
-    {
+    void sortingDoesNotDependOnInputOrder() {
         QList<PullRequest> records;
         const PullRequestState states[] = {PullRequestState::open, PullRequestState::merged,
                                            PullRequestState::closed};

@@ -10,8 +10,8 @@
 #include "pull_request_model/PullRequestState.h"
 #include "pull_request_model/RepositorySummary.h"
 #include "pull_request_model/ReviewActivity.h"
-#include "pull_request_model/ReviewState.h"
 #include "pull_request_model/ReviewerScope.h"
+#include "pull_request_model/ReviewState.h"
 
 #include <QSet>
 #include <QTest>
@@ -41,8 +41,7 @@ class TestPullRequestRecords : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void storageKey_data()
-    {
+    void storageKey_data() {
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("repository");
@@ -50,18 +49,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain") << u"github"_s << u"h"_s << u"o/r"_s << qint64(42)
                                << u"github|h|o/r|42"_s;
-        QTest::newRow("bar in repository unescaped") << u"github"_s << u"h"_s << u"o|x/r"_s
-                                                     << qint64(7) << u"github|h|o|x/r|7"_s;
-        QTest::newRow("negative number") << u"github"_s << u"h"_s << u"o/r"_s << qint64(-3)
-                                         << u"github|h|o/r|-3"_s;
-        QTest::newRow("largest number") << u"p"_s << u"h"_s << u"r"_s
-                                        << std::numeric_limits<qint64>::max()
-                                        << u"p|h|r|9223372036854775807"_s;
-        QTest::newRow("empty fields") << QString() << QString() << QString() << qint64(0)
-                                      << u"|||0"_s;
+        QTest::newRow("bar in repository unescaped")
+            << u"github"_s << u"h"_s << u"o|x/r"_s << qint64(7) << u"github|h|o|x/r|7"_s;
+        QTest::newRow("negative number")
+            << u"github"_s << u"h"_s << u"o/r"_s << qint64(-3) << u"github|h|o/r|-3"_s;
+        QTest::newRow("largest number")
+            << u"p"_s << u"h"_s << u"r"_s << std::numeric_limits<qint64>::max()
+            << u"p|h|r|9223372036854775807"_s;
+        QTest::newRow("empty fields")
+            << QString() << QString() << QString() << qint64(0) << u"|||0"_s;
     }
-    void storageKey()
-    {
+    void storageKey() {
         QFETCH(QString, provider);
         QFETCH(QString, host);
         QFETCH(QString, repository);
@@ -70,16 +68,14 @@ private Q_SLOTS:
         QCOMPARE((PullRequestID{provider, host, repository, number}.storageKey()), expected);
     }
 
-    void identitiesDifferingInOneFieldDiffer_data()
-    {
+    void identitiesDifferingInOneFieldDiffer_data() {
         QTest::addColumn<PullRequestID>("other");
         QTest::newRow("host") << PullRequestID{u"github"_s, u"ghe.example"_s, u"o/r"_s, 1};
         QTest::newRow("provider") << PullRequestID{u"gitlab"_s, u"github.com"_s, u"o/r"_s, 1};
         QTest::newRow("repository") << PullRequestID{u"github"_s, u"github.com"_s, u"o/s"_s, 1};
         QTest::newRow("number") << PullRequestID{u"github"_s, u"github.com"_s, u"o/r"_s, 2};
     }
-    void identitiesDifferingInOneFieldDiffer()
-    {
+    void identitiesDifferingInOneFieldDiffer() {
         QFETCH(PullRequestID, other);
         const PullRequestID id{u"github"_s, u"github.com"_s, u"o/r"_s, 1};
         QVERIFY(id != other);
@@ -90,8 +86,7 @@ private Q_SLOTS:
         QVERIFY(set.contains(PullRequestID{u"github"_s, u"github.com"_s, u"o/r"_s, 1}));
     }
 
-    void progressCount_data()
-    {
+    void progressCount_data() {
         QTest::addColumn<ProgressCount>("count");
         QTest::addColumn<bool>("allComplete");
         QTest::addColumn<QString>("label");
@@ -101,8 +96,7 @@ private Q_SLOTS:
         QTest::newRow("more completed than total") << ProgressCount{6, 5, 0} << false << u"6/5"_s;
         QTest::newRow("negative") << ProgressCount{-1, -1, 0} << false << u"-1/-1"_s;
     }
-    void progressCount()
-    {
+    void progressCount() {
         QFETCH(ProgressCount, count);
         QFETCH(bool, allComplete);
         QFETCH(QString, label);
@@ -110,8 +104,7 @@ private Q_SLOTS:
         QCOMPARE(count.label(), label);
     }
 
-    void stateWords_data()
-    {
+    void stateWords_data() {
         QTest::addColumn<QString>("word");
         QTest::addColumn<int>("pullRequestState"); // -1: not a word of the type
         QTest::addColumn<int>("reviewState");
@@ -124,15 +117,15 @@ private Q_SLOTS:
         QTest::newRow("none") << u"none"_s << -1 << int(ReviewState::none) << -1 << -1;
         QTest::newRow("pending") << u"pending"_s << -1 << int(ReviewState::pending) << -1 << -1;
         QTest::newRow("approved") << u"approved"_s << -1 << int(ReviewState::approved) << -1 << -1;
-        QTest::newRow("commented") << u"commented"_s << -1 << int(ReviewState::commented) << -1
-                                   << -1;
-        QTest::newRow("changesRequested") << u"changesRequested"_s << -1
-                                          << int(ReviewState::changesRequested) << -1 << -1;
+        QTest::newRow("commented")
+            << u"commented"_s << -1 << int(ReviewState::commented) << -1 << -1;
+        QTest::newRow("changesRequested")
+            << u"changesRequested"_s << -1 << int(ReviewState::changesRequested) << -1 << -1;
         QTest::newRow("changes_requested") << u"changes_requested"_s << -1 << -1 << -1 << -1;
-        QTest::newRow("mergeable") << u"mergeable"_s << -1 << -1
-                                   << int(PullRequestMergeability::mergeable) << -1;
-        QTest::newRow("conflicting") << u"conflicting"_s << -1 << -1
-                                     << int(PullRequestMergeability::conflicting) << -1;
+        QTest::newRow("mergeable")
+            << u"mergeable"_s << -1 << -1 << int(PullRequestMergeability::mergeable) << -1;
+        QTest::newRow("conflicting")
+            << u"conflicting"_s << -1 << -1 << int(PullRequestMergeability::conflicting) << -1;
         QTest::newRow("unknown") << u"unknown"_s << -1 << -1
                                  << int(PullRequestMergeability::unknown) << -1;
         QTest::newRow("myself") << u"myself"_s << -1 << -1 << -1 << int(ReviewerScope::myself);
@@ -141,8 +134,7 @@ private Q_SLOTS:
         QTest::newRow("padded") << u" open"_s << -1 << -1 << -1 << -1;
         QTest::newRow("empty") << QString() << -1 << -1 << -1 << -1;
     }
-    void stateWords()
-    {
+    void stateWords() {
         QFETCH(QString, word);
         QFETCH(int, pullRequestState);
         QFETCH(int, reviewState);
@@ -154,16 +146,14 @@ private Q_SLOTS:
         checkWord<ReviewerScope>(word, scope);
     }
 
-    void reviewerScopeCases()
-    {
+    void reviewerScopeCases() {
         QCOMPARE(allCases<ReviewerScope>.size(), std::size_t(2));
         QCOMPARE(allCases<ReviewerScope>[0], ReviewerScope::myself);
         QCOMPARE(allCases<ReviewerScope>[1], ReviewerScope::any);
         QVERIFY(qHash(ReviewerScope::myself) != qHash(ReviewerScope::any));
     }
 
-    void reviewActivityConstructorOrder()
-    {
+    void reviewActivityConstructorOrder() {
         // The constructor takes submitted before commented; each lands in its own field.
         const ReviewActivity activity(true, false, true, false);
         QVERIFY(activity.hasApproval);
@@ -175,8 +165,7 @@ private Q_SLOTS:
         QVERIFY(!commentedOnly.hasSubmittedReview);
     }
 
-    void initializerMergeability_data()
-    {
+    void initializerMergeability_data() {
         QTest::addColumn<bool>("hasMergeConflict");
         QTest::addColumn<std::optional<PullRequestMergeability>>("given");
         QTest::addColumn<PullRequestMergeability>("expected");
@@ -194,23 +183,21 @@ private Q_SLOTS:
             << false << std::optional(PullRequestMergeability::conflicting)
             << PullRequestMergeability::conflicting;
     }
-    void initializerMergeability()
-    {
+    void initializerMergeability() {
         QFETCH(bool, hasMergeConflict);
         QFETCH(std::optional<PullRequestMergeability>, given);
         QFETCH(PullRequestMergeability, expected);
         const PullRequest pr(PullRequestID{u"github"_s, u"h"_s, u"o/r"_s, 1}, u"t"_s,
                              QUrl(u"https://h/o/r/pull/1"_s), u"a"_s, at(10, 0), std::nullopt,
                              PullRequestState::open, false, hasMergeConflict, given,
-                             BranchReference{u"o/r"_s, u"f"_s}, BranchReference{u"o/r"_s, u"main"_s},
-                             ReviewState::none, ProgressCount{}, ProgressCount{}, std::nullopt,
-                             std::nullopt);
+                             BranchReference{u"o/r"_s, u"f"_s},
+                             BranchReference{u"o/r"_s, u"main"_s}, ReviewState::none,
+                             ProgressCount{}, ProgressCount{}, std::nullopt, std::nullopt);
         QCOMPARE(pr.mergeability(), expected);
         QCOMPARE(pr.hasMergeConflict(), expected == PullRequestMergeability::conflicting);
     }
 
-    void initializerStoresArgumentsInTheirFields()
-    {
+    void initializerStoresArgumentsInTheirFields() {
         const PullRequestID id{u"github"_s, u"h"_s, u"o/r"_s, 9};
         const ReviewActivity activity(false, true, false, false);
         const PullRequest pr(id, u"title"_s, QUrl(u"https://h/o/r/pull/9"_s), u"author"_s,
@@ -236,24 +223,22 @@ private Q_SLOTS:
         QCOMPARE(pr.requiredApprovingReviewCount(), std::optional<qint64>(2));
     }
 
-    void derivedReviewActivity_data()
-    {
+    void derivedReviewActivity_data() {
         QTest::addColumn<ReviewState>("reviewState");
         QTest::addColumn<qint64>("completed");
         QTest::addColumn<ReviewActivity>("expected"); // approval, changes, submitted, commented
-        QTest::newRow("none, nothing") << ReviewState::none << qint64(0)
-                                       << ReviewActivity(false, false, false, false);
-        QTest::newRow("pending, 2 reviewed") << ReviewState::pending << qint64(2)
-                                             << ReviewActivity(false, false, true, false);
-        QTest::newRow("approved, 0 reviewed") << ReviewState::approved << qint64(0)
-                                              << ReviewActivity(true, false, true, false);
-        QTest::newRow("commented") << ReviewState::commented << qint64(0)
-                                   << ReviewActivity(false, false, true, true);
+        QTest::newRow("none, nothing")
+            << ReviewState::none << qint64(0) << ReviewActivity(false, false, false, false);
+        QTest::newRow("pending, 2 reviewed")
+            << ReviewState::pending << qint64(2) << ReviewActivity(false, false, true, false);
+        QTest::newRow("approved, 0 reviewed")
+            << ReviewState::approved << qint64(0) << ReviewActivity(true, false, true, false);
+        QTest::newRow("commented")
+            << ReviewState::commented << qint64(0) << ReviewActivity(false, false, true, true);
         QTest::newRow("changes requested") << ReviewState::changesRequested << qint64(0)
                                            << ReviewActivity(false, true, true, false);
     }
-    void derivedReviewActivity()
-    {
+    void derivedReviewActivity() {
         QFETCH(ReviewState, reviewState);
         QFETCH(qint64, completed);
         QFETCH(ReviewActivity, expected);
@@ -262,15 +247,13 @@ private Q_SLOTS:
         QCOMPARE(pr.reviewActivity(), expected);
     }
 
-    void initializerAppliesNoCommentCorrection()
-    {
-        const PullRequest pr = makePullRequest({.reviewState = ReviewState::commented,
-                                                .reviewActivity = ReviewActivity()});
+    void initializerAppliesNoCommentCorrection() {
+        const PullRequest pr = makePullRequest(
+            {.reviewState = ReviewState::commented, .reviewActivity = ReviewActivity()});
         QVERIFY(!pr.reviewActivity().hasCommentedReview);
     }
 
-    void blockedAndUnblocked_data()
-    {
+    void blockedAndUnblocked_data() {
         QTest::addColumn<Mutation>("change");
         QTest::addColumn<bool>("isBlocked");
         QTest::addColumn<bool>("isUnblocked");
@@ -280,40 +263,37 @@ private Q_SLOTS:
             << Mutation([](PullRequestFields& f) { f.reviewState = ReviewState::approved; })
             << false << true << true;
         QTest::newRow("baseline") << Mutation(noChange) << false << true << true;
-        QTest::newRow("unknown mergeability")
-            << Mutation([](PullRequestFields& f) { f.mergeability = PullRequestMergeability::unknown; })
-            << false << false << true;
-        QTest::newRow("conflicting")
-            << Mutation([](PullRequestFields& f) {
-                   f.mergeability = PullRequestMergeability::conflicting;
-               })
-            << true << false << true;
+        QTest::newRow("unknown mergeability") << Mutation([](PullRequestFields& f) {
+            f.mergeability = PullRequestMergeability::unknown;
+        }) << false << false << true;
+        QTest::newRow("conflicting") << Mutation([](PullRequestFields& f) {
+            f.mergeability = PullRequestMergeability::conflicting;
+        }) << true << false << true;
         QTest::newRow("changes requested")
             << Mutation([](PullRequestFields& f) { f.reviewState = ReviewState::changesRequested; })
             << true << false << true;
-        QTest::newRow("checks 2 of 3, one failed")
-            << Mutation([](PullRequestFields& f) { f.checks = ProgressCount{2, 3, 1}; })
-            << true << false << false;
-        QTest::newRow("checks running, no failure")
-            << Mutation([](PullRequestFields& f) { f.checks = ProgressCount{1, 3, 0}; })
-            << false << false << false;
-        QTest::newRow("checks all done")
-            << Mutation([](PullRequestFields& f) { f.checks = ProgressCount{3, 3, 0}; })
-            << false << true << true;
-        QTest::newRow("checks done but one failed")
-            << Mutation([](PullRequestFields& f) { f.checks = ProgressCount{3, 3, 1}; })
-            << true << true << true;
-        QTest::newRow("draft")
-            << Mutation([](PullRequestFields& f) { f.isDraft = true; }) << false << false << true;
-        QTest::newRow("merged")
-            << Mutation([](PullRequestFields& f) { f.state = PullRequestState::merged; })
-            << false << false << true;
-        QTest::newRow("closed")
-            << Mutation([](PullRequestFields& f) { f.state = PullRequestState::closed; })
-            << false << false << true;
+        QTest::newRow("checks 2 of 3, one failed") << Mutation([](PullRequestFields& f) {
+            f.checks = ProgressCount{2, 3, 1};
+        }) << true << false << false;
+        QTest::newRow("checks running, no failure") << Mutation([](PullRequestFields& f) {
+            f.checks = ProgressCount{1, 3, 0};
+        }) << false << false << false;
+        QTest::newRow("checks all done") << Mutation([](PullRequestFields& f) {
+            f.checks = ProgressCount{3, 3, 0};
+        }) << false << true << true;
+        QTest::newRow("checks done but one failed") << Mutation([](PullRequestFields& f) {
+            f.checks = ProgressCount{3, 3, 1};
+        }) << true << true << true;
+        QTest::newRow("draft") << Mutation([](PullRequestFields& f) { f.isDraft = true; }) << false
+                               << false << true;
+        QTest::newRow("merged") << Mutation([](PullRequestFields& f) {
+            f.state = PullRequestState::merged;
+        }) << false << false << true;
+        QTest::newRow("closed") << Mutation([](PullRequestFields& f) {
+            f.state = PullRequestState::closed;
+        }) << false << false << true;
     }
-    void blockedAndUnblocked()
-    {
+    void blockedAndUnblocked() {
         QFETCH(Mutation, change);
         QFETCH(bool, isBlocked);
         QFETCH(bool, isUnblocked);
@@ -326,8 +306,7 @@ private Q_SLOTS:
         QCOMPARE(pr.allChecksPass(), allChecksPass);
     }
 
-    void repositoryName_data()
-    {
+    void repositoryName_data() {
         QTest::addColumn<QString>("repository");
         QTest::addColumn<QString>("expected");
         QTest::newRow("owner and name") << u"octo/widgets"_s << u"widgets"_s;
@@ -339,15 +318,13 @@ private Q_SLOTS:
         QTest::newRow("inner empty parts") << u"a//b"_s << u"b"_s;
         QTest::newRow("leading slash") << u"/b"_s << u"b"_s;
     }
-    void repositoryName()
-    {
+    void repositoryName() {
         QFETCH(QString, repository);
         QFETCH(QString, expected);
         QCOMPARE(makePullRequest({.repository = repository}).repositoryName(), expected);
     }
 
-    void reviewCountTexts_data()
-    {
+    void reviewCountTexts_data() {
         QTest::addColumn<ProgressCount>("reviews");
         QTest::addColumn<std::optional<qint64>>("required");
         QTest::addColumn<QString>("label");
@@ -359,8 +336,7 @@ private Q_SLOTS:
         QTest::newRow("zero required") << ProgressCount{1, 3, 0} << std::optional<qint64>(0)
                                        << u"1/0/3"_s << u"Completed/Required/Total Reviewers"_s;
     }
-    void reviewCountTexts()
-    {
+    void reviewCountTexts() {
         QFETCH(ProgressCount, reviews);
         QFETCH(std::optional<qint64>, required);
         QFETCH(QString, label);
@@ -371,16 +347,17 @@ private Q_SLOTS:
         QCOMPARE(pr.reviewCountTooltip(), tooltip);
     }
 
-    void equalityAndHashCoverEveryStoredField_data()
-    {
+    void equalityAndHashCoverEveryStoredField_data() {
         QTest::addColumn<Mutation>("change");
         QTest::newRow("host") << Mutation([](PullRequestFields& f) { f.host = u"other"_s; });
         QTest::newRow("number") << Mutation([](PullRequestFields& f) { f.number = 2; });
         QTest::newRow("title") << Mutation([](PullRequestFields& f) { f.title = u"Other"_s; });
-        QTest::newRow("createdAt") << Mutation([](PullRequestFields& f) { f.createdAt = at(9, 0); });
-        QTest::newRow("updatedAt") << Mutation([](PullRequestFields& f) { f.updatedAt = at(10, 1); });
-        QTest::newRow("state")
-            << Mutation([](PullRequestFields& f) { f.state = PullRequestState::closed; });
+        QTest::newRow("createdAt")
+            << Mutation([](PullRequestFields& f) { f.createdAt = at(9, 0); });
+        QTest::newRow("updatedAt")
+            << Mutation([](PullRequestFields& f) { f.updatedAt = at(10, 1); });
+        QTest::newRow("state") << Mutation(
+            [](PullRequestFields& f) { f.state = PullRequestState::closed; });
         QTest::newRow("isDraft") << Mutation([](PullRequestFields& f) { f.isDraft = true; });
         QTest::newRow("mergeability") << Mutation(
             [](PullRequestFields& f) { f.mergeability = PullRequestMergeability::unknown; });
@@ -395,15 +372,16 @@ private Q_SLOTS:
         QTest::newRow("reviewActivity flag") << Mutation([](PullRequestFields& f) {
             f.reviewActivity = ReviewActivity(false, false, false, true);
         });
-        QTest::newRow("reviews failed")
-            << Mutation([](PullRequestFields& f) { f.reviews = ProgressCount{0, 0, 1}; });
-        QTest::newRow("checks completed")
-            << Mutation([](PullRequestFields& f) { f.checks = ProgressCount{1, 0, 0}; });
+        QTest::newRow("reviews failed") << Mutation([](PullRequestFields& f) {
+            f.reviews = ProgressCount{0, 0, 1};
+        });
+        QTest::newRow("checks completed") << Mutation([](PullRequestFields& f) {
+            f.checks = ProgressCount{1, 0, 0};
+        });
         QTest::newRow("required count present")
             << Mutation([](PullRequestFields& f) { f.requiredApprovingReviewCount = 0; });
     }
-    void equalityAndHashCoverEveryStoredField()
-    {
+    void equalityAndHashCoverEveryStoredField() {
         QFETCH(Mutation, change);
         const PullRequest original = makePullRequest({});
         PullRequestFields fields;
@@ -415,8 +393,7 @@ private Q_SLOTS:
         QVERIFY(qHash(original, 7) != qHash(changed, 7));
     }
 
-    void authenticationStatus()
-    {
+    void authenticationStatus() {
         const auto none = AuthenticationStatus::authenticated(std::nullopt);
         const auto empty = AuthenticationStatus::authenticated(QString());
         QVERIFY(none != empty);
@@ -433,15 +410,13 @@ private Q_SLOTS:
         QVERIFY(signedOut != AuthenticationStatus::notAuthenticated(u"Other"_s));
     }
 
-    void providerErrorDescriptionIsTheMessage_data()
-    {
+    void providerErrorDescriptionIsTheMessage_data() {
         QTest::addColumn<QString>("message");
         QTest::newRow("plain") << u"gh could not load repositories."_s;
         QTest::newRow("non-ASCII") << u"gh: échec – “quoted”"_s;
         QTest::newRow("empty") << QString();
     }
-    void providerErrorDescriptionIsTheMessage()
-    {
+    void providerErrorDescriptionIsTheMessage() {
         QFETCH(QString, message);
         try {
             throw ProviderError(message);
@@ -451,8 +426,7 @@ private Q_SLOTS:
         }
     }
 
-    void repositorySummaryEquality()
-    {
+    void repositorySummaryEquality() {
         const RepositorySummary a{u"o/r"_s, u"public"_s, std::nullopt, u"main"_s, false};
         RepositorySummary b = a;
         b.visibility = u"private"_s;
@@ -470,9 +444,7 @@ private Q_SLOTS:
     }
 
 private:
-    template <typename T>
-    static void checkWord(const QString& word, int expected)
-    {
+    template <typename T> static void checkWord(const QString& word, int expected) {
         const std::optional<T> value = fromRawValue<T>(word);
         if (expected < 0) {
             QVERIFY2(!value, qPrintable(word));

@@ -14,8 +14,7 @@ namespace {
 /// A pull request in repository o/r (unless `repository` says otherwise) whose head is
 /// `head` and whose base is `base`; the number doubles as its name in the expectations.
 PullRequest stacked(qint64 number, const QString& head, const QString& base,
-                    QDateTime updatedAt = at(10, 0), const QString& repository = u"o/r"_s)
-{
+                    QDateTime updatedAt = at(10, 0), const QString& repository = u"o/r"_s) {
     return makePullRequest({.repository = repository,
                             .number = number,
                             .updatedAt = updatedAt,
@@ -24,8 +23,7 @@ PullRequest stacked(qint64 number, const QString& head, const QString& base,
 }
 
 /// "#<number> d<depth>", then " +" when it has children and " !<warning>" when it has one.
-QStringList describe(const QList<PullRequestRow>& rows)
-{
+QStringList describe(const QList<PullRequestRow>& rows) {
     QStringList lines;
     for (const PullRequestRow& row : rows) {
         QString line = u"#%1 d%2"_s.arg(row.pullRequest().id().number).arg(row.depth());
@@ -48,8 +46,7 @@ class TestStackBuilder : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void rows_data()
-    {
+    void rows_data() {
         QTest::addColumn<QList<PullRequest>>("input");
         QTest::addColumn<QStringList>("expected");
 
@@ -84,8 +81,8 @@ private Q_SLOTS:
             << QList{stacked(5, u"e"_s, u"d"_s), stacked(4, u"d"_s, u"c"_s),
                      stacked(1, u"a"_s, u"c"_s), stacked(2, u"b"_s, u"a"_s),
                      stacked(3, u"c"_s, u"b"_s)}
-            << QStringList{u"#1 d0 !"_s + cyclic, u"#2 d0 !"_s + cyclic,
-                           u"#3 d0 + !"_s + cyclic, u"#4 d1 +"_s, u"#5 d2"_s};
+            << QStringList{u"#1 d0 !"_s + cyclic, u"#2 d0 !"_s + cyclic, u"#3 d0 + !"_s + cyclic,
+                           u"#4 d1 +"_s, u"#5 d2"_s};
         QTest::newRow("an ambiguous link breaks what would be a cycle")
             << QList{stacked(1, u"a"_s, u"b"_s), stacked(2, u"b"_s, u"a"_s),
                      stacked(3, u"a"_s, u"main"_s), stacked(4, u"x"_s, u"a"_s)}
@@ -106,11 +103,10 @@ private Q_SLOTS:
                      makePullRequest({.number = 5, .reviewState = ReviewState::commented}),
                      makePullRequest({.number = 6, .updatedAt = at(11, 0)}),
                      makePullRequest({.number = 7})}
-            << QStringList{u"#6 d0"_s, u"#7 d0"_s, u"#5 d0"_s, u"#4 d0"_s, u"#3 d0"_s,
-                           u"#2 d0"_s, u"#1 d0"_s};
+            << QStringList{u"#6 d0"_s, u"#7 d0"_s, u"#5 d0"_s, u"#4 d0"_s,
+                           u"#3 d0"_s, u"#2 d0"_s, u"#1 d0"_s};
     }
-    void rows()
-    {
+    void rows() {
         QFETCH(QList<PullRequest>, input);
         QFETCH(QStringList, expected);
         QCOMPARE(describe(StackBuilder::rows(input)), expected);
@@ -119,8 +115,7 @@ private Q_SLOTS:
         QCOMPARE(describe(StackBuilder::rows(reversed)), expected);
     }
 
-    void forkBranchStacksOnlyOnItsOwnRepository()
-    {
+    void forkBranchStacksOnlyOnItsOwnRepository() {
         // A fork's branch "feature" and the upstream's "feature": the child names the fork.
         const PullRequest upstream = makePullRequest(
             {.repository = u"o/r"_s, .number = 1, .head = {u"o/r"_s, u"feature"_s}});
@@ -134,27 +129,24 @@ private Q_SLOTS:
                  (QStringList{u"#1 d0"_s, u"#2 d0 +"_s, u"#3 d1"_s}));
     }
 
-    void duplicatesKeepTheLatestUpdate_data()
-    {
+    void duplicatesKeepTheLatestUpdate_data() {
         QTest::addColumn<QList<PullRequest>>("input");
         QTest::addColumn<QString>("title");
         const auto version = [](const QString& title, QDateTime updatedAt) {
             return makePullRequest({.title = title, .updatedAt = updatedAt});
         };
-        QTest::newRow("later second") << QList{version(u"old"_s, at(10, 0)),
-                                               version(u"new"_s, at(10, 5))} << u"new"_s;
-        QTest::newRow("later first") << QList{version(u"new"_s, at(10, 5)),
-                                              version(u"old"_s, at(10, 0))} << u"new"_s;
-        QTest::newRow("equal: first wins") << QList{version(u"first"_s, at(10, 0)),
-                                                    version(u"second"_s, at(10, 0))}
-                                           << u"first"_s;
+        QTest::newRow("later second")
+            << QList{version(u"old"_s, at(10, 0)), version(u"new"_s, at(10, 5))} << u"new"_s;
+        QTest::newRow("later first")
+            << QList{version(u"new"_s, at(10, 5)), version(u"old"_s, at(10, 0))} << u"new"_s;
+        QTest::newRow("equal: first wins")
+            << QList{version(u"first"_s, at(10, 0)), version(u"second"_s, at(10, 0))} << u"first"_s;
         QTest::newRow("three, latest in the middle")
             << QList{version(u"a"_s, at(10, 0)), version(u"b"_s, at(10, 9)),
                      version(u"c"_s, at(10, 9)), version(u"d"_s, at(10, 1))}
             << u"b"_s;
     }
-    void duplicatesKeepTheLatestUpdate()
-    {
+    void duplicatesKeepTheLatestUpdate() {
         QFETCH(QList<PullRequest>, input);
         QFETCH(QString, title);
         const QList<PullRequestRow> rows = StackBuilder::rows(input);
@@ -162,20 +154,18 @@ private Q_SLOTS:
         QCOMPARE(rows.first().pullRequest().title(), title);
     }
 
-    void duplicateWithAnotherHeadIsNotAmbiguous()
-    {
+    void duplicateWithAnotherHeadIsNotAmbiguous() {
         // The older copy of #1 had head "a"; only the surviving record's head counts.
-        const PullRequest older = makePullRequest(
-            {.number = 1, .updatedAt = at(9, 0), .head = {u"o/r"_s, u"a"_s}});
-        const PullRequest newer = makePullRequest(
-            {.number = 1, .updatedAt = at(10, 0), .head = {u"o/r"_s, u"a"_s}});
+        const PullRequest older =
+            makePullRequest({.number = 1, .updatedAt = at(9, 0), .head = {u"o/r"_s, u"a"_s}});
+        const PullRequest newer =
+            makePullRequest({.number = 1, .updatedAt = at(10, 0), .head = {u"o/r"_s, u"a"_s}});
         const PullRequest child = stacked(2, u"b"_s, u"a"_s);
         QCOMPARE(describe(StackBuilder::rows({older, child, newer})),
                  (QStringList{u"#1 d0 +"_s, u"#2 d1"_s}));
     }
 
-    void tenLevelsDeep()
-    {
+    void tenLevelsDeep() {
         QList<PullRequest> input;
         for (int level = 0; level < 10; ++level)
             input.append(stacked(level + 1, u"b%1"_s.arg(level + 1),
@@ -192,8 +182,7 @@ private Q_SLOTS:
         }
     }
 
-    void veryLongChainHasNoDepthLimit()
-    {
+    void veryLongChainHasNoDepthLimit() {
         QList<PullRequest> input;
         const int length = 5000;
         for (int level = 0; level < length; ++level)
@@ -211,8 +200,7 @@ private Q_SLOTS:
         }));
     }
 
-    void everyIdentityHasExactlyOneRow()
-    {
+    void everyIdentityHasExactlyOneRow() {
         // A mixed bag: chains, fan-outs, duplicates, an ambiguous head and a cycle.
         QList<PullRequest> input;
         for (int i = 0; i < 200; ++i) {
@@ -221,7 +209,7 @@ private Q_SLOTS:
                                  at(10, i % 60)));
         }
         input.append(stacked(5, u"h5"_s, u"h4"_s, at(11, 0))); // newer duplicate
-        input.append(stacked(500, u"h8"_s, u"main"_s));         // makes h8 ambiguous
+        input.append(stacked(500, u"h8"_s, u"main"_s));        // makes h8 ambiguous
         input.append(stacked(600, u"ca"_s, u"cb"_s));
         input.append(stacked(601, u"cb"_s, u"ca"_s));
         const QList<PullRequestRow> rows = StackBuilder::rows(input);
