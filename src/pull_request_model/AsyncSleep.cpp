@@ -2,11 +2,30 @@
 
 #include "pull_request_model/CancellationError.h"
 
-#include <QCoroSignal>
 #include <QMetaObject>
 #include <QTimer>
 
+#include <coroutine>
 #include <memory>
+
+namespace {
+
+/// Resumes the awaiting coroutine on the timer's next timeout. The slot takes no arguments
+/// on purpose: binding timeout()'s private-signal argument (as a generic signal awaiter
+/// does) is undefined behaviour that the sanitizers report.
+struct TimeoutAwaiter {
+    QTimer* timer;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const {
+        QObject::connect(
+            timer, &QTimer::timeout, timer, [handle] { handle.resume(); },
+            Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
 
 QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token stop) {
     throwIfCancelled(stop);
@@ -23,6 +42,6 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, std::stop_token s
             raw, [raw] { raw->start(0); }, Qt::QueuedConnection);
     });
     timer->start();
-    co_await qCoro(raw, &QTimer::timeout);
+    co_await TimeoutAwaiter{raw};
     throwIfCancelled(stop);
 }
