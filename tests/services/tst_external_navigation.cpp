@@ -2,6 +2,7 @@
 
 #include "brindlecot/services/ExternalNavigation.h"
 #include "brindlecot/services/ExternalNavigationError.h"
+#include "pull_request_model/CancellationError.h"
 
 #include "support/platform/FakeUrlOpener.h"
 #include "support/platform/FakeWindowService.h"
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void openInCode();
     void openInCodeWithoutCodeFailsFirst();
     void openInCodeWithoutKeyWindowHidesNothing();
+    void cancelledEditorCommandBringsTheWindowBack();
 
 private:
     QString binFolder() const { return m_dir->filePath(QStringLiteral("bin")); }
@@ -75,6 +77,19 @@ private:
     std::shared_ptr<FakeWindowService> m_windows;
     QString m_clone;
 };
+
+namespace {
+
+/// A clone whose own folder has `topic` checked out, so the worktree is the clone itself.
+bool makeCloneOnTopic(const QTemporaryDir& dir, QString* clone)
+{
+    const QString origin = dir.filePath(QStringLiteral("origin.git"));
+    *clone = dir.filePath(QStringLiteral("projects/repo"));
+    return runGit({"init", "--quiet", "--bare", "-b", "main", origin}) && runGit({"clone", "--quiet", origin, *clone})
+        && runGit({"-C", *clone, "checkout", "--quiet", "-b", "topic"});
+}
+
+} // namespace
 
 void ExternalNavigationTest::initTestCase()
 {
@@ -232,12 +247,7 @@ void ExternalNavigationTest::openInCode()
     QFETCH(QByteArray, script);
     QFETCH(QString, error);
 
-    // A clone whose own folder has the branch checked out, so the worktree is the clone itself.
-    const QString origin = m_dir->filePath(QStringLiteral("origin.git"));
-    m_clone = m_dir->filePath(QStringLiteral("projects/repo"));
-    QVERIFY(runGit({"init", "--quiet", "--bare", "-b", "main", origin}));
-    QVERIFY(runGit({"clone", "--quiet", origin, m_clone}));
-    QVERIFY(runGit({"-C", m_clone, "checkout", "--quiet", "-b", "topic"}));
+    QVERIFY(makeCloneOnTopic(*m_dir, &m_clone));
 
     const QString record = m_dir->filePath(QStringLiteral("code-arguments"));
     writeScript(binFolder() + QStringLiteral("/code"), "printf '%s\\n' \"$@\" > '" + record.toLocal8Bit() + "'\n" + script);
@@ -283,11 +293,7 @@ void ExternalNavigationTest::openInCodeWithoutCodeFailsFirst()
 
 void ExternalNavigationTest::openInCodeWithoutKeyWindowHidesNothing()
 {
-    const QString origin = m_dir->filePath(QStringLiteral("origin.git"));
-    m_clone = m_dir->filePath(QStringLiteral("projects/repo"));
-    QVERIFY(runGit({"init", "--quiet", "--bare", "-b", "main", origin}));
-    QVERIFY(runGit({"clone", "--quiet", origin, m_clone}));
-    QVERIFY(runGit({"-C", m_clone, "checkout", "--quiet", "-b", "topic"}));
+    QVERIFY(makeCloneOnTopic(*m_dir, &m_clone));
     writeScript(binFolder() + QStringLiteral("/code"), "exit 3\n");
     m_windows->addWindow();
 
@@ -295,6 +301,25 @@ void ExternalNavigationTest::openInCodeWithoutKeyWindowHidesNothing()
     QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 120'000);
     QCOMPARE(outcome->errorText(), QStringLiteral("Opening Visual Studio Code failed (exit 3)."));
     QVERIFY(m_log.events.isEmpty());
+}
+
+void ExternalNavigationTest::cancelledEditorCommandBringsTheWindowBack()
+{
+    QVERIFY(makeCloneOnTopic(*m_dir, &m_clone));
+    const QString started = m_dir->filePath(QStringLiteral("code-started"));
+    writeScript(binFolder() + QStringLiteral("/code"), "touch '" + started.toLocal8Bit() + "'\nexec sleep 600\n");
+    const WindowHandle window = m_windows->addWindow();
+    m_windows->setKeyWindow(window);
+
+    std::stop_source stop;
+    auto outcome = startTask(ExternalNavigation::openInCode(m_clone, QStringLiteral("topic"), [](QString) {}, stop.get_token()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started), 60'000);
+    QCOMPARE(m_windows->orderedOut(), QList<WindowHandle>{window});
+    QVERIFY(!outcome->done);
+    stop.request_stop();
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 60'000);
+    QVERIFY2(outcome->errorAs<CancellationError>(), qPrintable(outcome->errorText()));
+    QCOMPARE(m_windows->broughtBack(), QList<WindowHandle>{window});
 }
 
 QTEST_GUILESS_MAIN(ExternalNavigationTest)
