@@ -349,7 +349,21 @@ private Q_SLOTS:
 
     void equalityAndHashCoverEveryStoredField_data() {
         QTest::addColumn<Mutation>("change");
-        QTest::newRow("host") << Mutation([](PullRequestFields& f) { f.host = u"other"_s; });
+        QTest::newRow("provider") << Mutation(
+            [](PullRequestFields& f) { f.provider = u"gitlab"_s; });
+        QTest::newRow("host") << Mutation([](PullRequestFields& f) {
+            f.host = u"other"_s;
+            f.url = QUrl(u"https://github.com/o/r/pull/1"_s);
+        });
+        QTest::newRow("repository") << Mutation([](PullRequestFields& f) {
+            f.repository = u"o/s"_s;
+            f.url = QUrl(u"https://github.com/o/r/pull/1"_s);
+        });
+        QTest::newRow("url") << Mutation(
+            [](PullRequestFields& f) { f.url = QUrl(u"https://github.com/o/r/pull/2"_s); });
+        QTest::newRow("author") << Mutation([](PullRequestFields& f) { f.author = u"hubot"_s; });
+        QTest::newRow("base repository")
+            << Mutation([](PullRequestFields& f) { f.base.repository = u"up/r"_s; });
         QTest::newRow("number") << Mutation([](PullRequestFields& f) { f.number = 2; });
         QTest::newRow("title") << Mutation([](PullRequestFields& f) { f.title = u"Other"_s; });
         QTest::newRow("createdAt")
