@@ -13,7 +13,8 @@
 /// Gives every head branch its own git worktree beside the user's clone, so that opening it in
 /// the editor never disturbs the user's checkout. New worktrees live in
 /// `<parent of clone>/.brindlecot-worktrees/<clone folder name>/<branch with "/" as "-">`.
-/// Git is always "/usr/bin/git", run with "-C <clone>" first.
+/// Git is always "/usr/bin/git", run with "-C <clone>" first, where <clone> is `directory` made
+/// absolute and without "." or ".." steps (so the layout follows the folder git acts on).
 class EditorWorktree {
 public:
     EditorWorktree() = delete;
