@@ -1,0 +1,54 @@
+#include "brindlecot/ui/MenuHeader.h"
+
+#include "brindlecot/model/PullRequestMenuModel.h"
+#include "brindlecot/services/ExternalNavigation.h"
+#include "brindlecot/ui/OptionsMenu.h"
+#include "brindlecot/ui/ProductWebsite.h"
+#include "brindlecot/ui/ResourceIcon.h"
+#include "brindlecot/ui/Spinner.h"
+#include "brindlecot/ui/Theme.h"
+#include "brindlecot/ui/Wordmark.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+MenuHeader::MenuHeader(PullRequestMenuModel* model, OptionsMenu* options, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setFixedHeight(45);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(8);
+
+    m_logo = new ResourceIcon(QStringLiteral("brindlecot-zap-inner-light-icon"), false, this);
+    m_logo->setFixedSize(17, 17);
+    row->addWidget(m_logo, 0, Qt::AlignVCenter);
+
+    m_wordmark = new Wordmark(this);
+    m_wordmark->setToolTip(QStringLiteral("Open ") + productWebsite().host());
+    connect(m_wordmark, &Wordmark::clicked, this, [] { ExternalNavigation::open(productWebsite()); });
+    row->addWidget(m_wordmark, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    m_spinner = new Spinner(this);
+    row->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    m_spinner->setVisible(m_model->isRefreshing());
+    connect(m_model, &PullRequestMenuModel::isRefreshingChanged, this,
+            [this] { m_spinner->setVisible(m_model->isRefreshing()); });
+
+    options->setParent(this);
+    row->addWidget(options, 0, Qt::AlignVCenter);
+}
+
+void MenuHeader::setDark(bool dark)
+{
+    m_dark = dark;
+    update();
+}
+
+void MenuHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::headerBackground(m_dark));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+#include <QToolButton>
+
+#include <functional>
+
+class MenuViewState;
+class PullRequestMenuModel;
+class QAction;
+class QMenu;
+
+/// The header's options button and its menu: every setting and filter of the window. The
+/// items follow the model's values while the menu exists; each action calls one model
+/// operation or changes one of the window's values.
+class OptionsMenu : public QToolButton {
+    Q_OBJECT
+
+public:
+    struct Hooks {
+        /// Absent: no "Check for Updates…" item.
+        std::function<void()> checkForUpdates;
+        /// Reads and writes the stored Dark Mode switch.
+        std::function<bool()> darkMode;
+        std::function<void(bool)> setDarkMode;
+        /// Ends the application.
+        std::function<void()> quit;
+    };
+
+    OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, Hooks hooks, QWidget* parent = nullptr);
+
+    QMenu* optionsMenu() const { return m_menu; }
+    void setCanCheckForUpdates(bool canCheck);
+    void setDark(bool dark);
+
+    /// Brings every item's text, visibility, enabled state and checkmark up to date.
+    void refreshItems();
+
+    /// The title of an item at the top level or in a submenu (e.g. {"Polling", "5 minutes"}).
+    QAction* action(const QStringList& path) const;
+
+private:
+    QAction* addCheckable(QMenu* menu, const QString& title, std::function<bool()> checked,
+                          std::function<void()> action);
+    QMenu* addSubmenu(const QString& title);
+    void buildMenu();
+
+    PullRequestMenuModel* m_model;
+    MenuViewState* m_viewState;
+    Hooks m_hooks;
+    bool m_canCheckForUpdates = false;
+    bool m_dark = false;
+    QMenu* m_menu;
+    QAction* m_account = nullptr;
+    QAction* m_checkForUpdates = nullptr;
+    QList<std::pair<QAction*, std::function<bool()>>> m_checkables;
+};

@@ -1,0 +1,185 @@
+// Renders the menu window in each of its states, light and dark, from fixture data and
+// fakes (no network, no gh), to PNG files in the folder given as the only argument, and
+// prints each file's path.
+
+#include "fixtures/MenuFixture.h"
+
+#include "brindlecot/model/PullRequestMenuModel.h"
+#include "brindlecot/ui/AppFonts.h"
+#include "brindlecot/ui/MenuViewState.h"
+#include "brindlecot/ui/OptionsMenu.h"
+#include "brindlecot/ui/TextStyle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using Operation = FakePullRequestProvider::Operation;
+
+struct Scene {
+    QString name;
+    std::function<void(MenuFixture&)> before; ///< scripts the fakes before the window opens
+    std::function<bool(MenuFixture&)> ready;  ///< the state to wait for after it opened
+    std::function<void(MenuFixture&)> after;  ///< changes the window once it is ready
+    bool withMenu = false;
+};
+
+bool loadedWithRows(MenuFixture& fixture)
+{
+    return fixture.model()->state() == PullRequestMenuModel::State::loaded() && !fixture.model()->rows().isEmpty();
+}
+
+QImage render(MenuFixture& fixture, bool withMenu)
+{
+    PullRequestMenuView* view = fixture.view();
+    QApplication::processEvents();
+    QImage window = view->grab().toImage();
+    if (!withMenu)
+        return window;
+
+    OptionsMenu* options = view->options();
+    QMenu* menu = options->optionsMenu();
+    const QPoint anchor = options->mapTo(view, QPoint(options->width(), options->height()));
+    menu->popup(view->mapToGlobal(QPoint(0, 0)));
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000))
+        std::fprintf(stderr, "the options menu did not open\n");
+    QApplication::processEvents();
+    const QImage popup = menu->grab().toImage();
+    menu->hide();
+
+    // The menu drops from the button, right-aligned with it, and may reach past the window.
+    const qreal ratio = window.devicePixelRatio();
+    const QSize popupSize = popup.size() / popup.devicePixelRatio();
+    const QPoint at(anchor.x() - popupSize.width(), anchor.y() + 2);
+    const QSize canvasSize(view->width(), qMax(view->height(), at.y() + popupSize.height() + 8));
+    QImage canvas(canvasSize * ratio, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(QColor(128, 128, 128));
+    QPainter painter(&canvas);
+    painter.drawImage(QPoint(0, 0), window);
+    painter.fillRect(QRect(at + QPoint(2, 3), popupSize), QColor(0, 0, 0, 60));
+    painter.drawImage(at, popup);
+    painter.end();
+    return canvas;
+}
+
+QList<Scene> scenes()
+{
+    QList<Scene> all;
+    all.append({"checking", [](MenuFixture& f) { f.provider->hold(Operation::authentication, true); },
+                [](MenuFixture& f) { return f.provider->waiting(Operation::authentication) > 0; }, {}});
+    all.append({"loading", [](MenuFixture& f) { f.provider->hold(Operation::pullRequests, true); },
+                [](MenuFixture& f) {
+                    return f.provider->waiting(Operation::pullRequests) > 0
+                        && f.model()->state() == PullRequestMenuModel::State::loading();
+                },
+                {}});
+    all.append({"list", {}, loadedWithRows, {}});
+    all.append({"empty", [](MenuFixture& f) { f.provider->setPullRequests({}); },
+                [](MenuFixture& f) { return f.model()->state() == PullRequestMenuModel::State::loaded(); }, {}});
+    all.append({"failed",
+                [](MenuFixture& f) {
+                    f.provider->setSearchFailure(
+                        QStringLiteral("GraphQL: API rate limit exceeded for user ID 583231. Try again later."));
+                },
+                [](MenuFixture& f) { return f.model()->state().kind() == PullRequestMenuModel::State::Kind::failed; },
+                {}});
+    all.append({"signed-out",
+                [](MenuFixture& f) {
+                    f.provider->setAuthenticationStatus(AuthenticationStatus::notAuthenticated(
+                        QStringLiteral("You are not logged into any GitHub hosts. To log in, run: gh auth login")));
+                },
+                [](MenuFixture& f) {
+                    return f.model()->state().kind() == PullRequestMenuModel::State::Kind::signedOut;
+                },
+                {}});
+    all.append({"unavailable",
+                [](MenuFixture& f) {
+                    f.provider->setAuthenticationStatus(AuthenticationStatus::unavailable(
+                        QStringLiteral("GitHub CLI was not found. Install gh and make sure it is on your PATH.")));
+                },
+                [](MenuFixture& f) {
+                    return f.model()->state().kind() == PullRequestMenuModel::State::Kind::unavailable;
+                },
+                {}});
+    all.append({"repository-picker", {}, loadedWithRows, [](MenuFixture& f) {
+                    f.model()->setProjectDirectory(QStringLiteral("~/Projects"));
+                    f.view()->viewState()->setShowsRepositories(true);
+                }});
+    all.append({"editor-progress", {}, loadedWithRows, [](MenuFixture& f) {
+                    f.view()->viewState()->setEditorProgress(QStringLiteral("Creating worktree for billing-2…"));
+                }});
+    all.append({"editor-error", {}, loadedWithRows, [](MenuFixture& f) {
+                    f.view()->viewState()->setExternalActionError(QStringLiteral(
+                        "Creating worktree failed (exit 128).\nfatal: 'billing-2' is already checked out at "
+                        "'/home/mona/Projects/app/.brindlecot-worktrees/billing-2'"));
+                }});
+    Scene menu{"options-menu", {}, loadedWithRows, {}};
+    menu.withMenu = true;
+    all.append(menu);
+    return all;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: brindlecot_screenshots <output folder>\n");
+        return 2;
+    }
+    const QDir output(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(output.path());
+
+    AppFonts::registerBundledFonts();
+    // A typical desktop body size, so the pictures match what a user sees.
+    QFont desktop = QApplication::font();
+    desktop.setPointSizeF(10);
+    QApplication::setFont(desktop);
+
+    int failures = 0;
+    for (const Scene& scene : scenes()) {
+        for (const bool dark : {false, true}) {
+            MenuFixture::Options options;
+            options.systemDark = dark;
+            options.withUpdateAction = true;
+            options.canCheckForUpdates = true;
+            MenuFixture fixture(options);
+            fixture.provider->setAuthenticationStatus(AuthenticationStatus::authenticated(QStringLiteral("mona")));
+            if (scene.before)
+                scene.before(fixture);
+            PullRequestMenuView* view = fixture.build();
+            view->setFont(TextStyles::font(AppFont::geist, TextStyle::body));
+            view->show();
+            if (!QTest::qWaitFor([&] { return scene.ready(fixture); }, 10000)) {
+                std::fprintf(stderr, "%s: the window never reached its state\n", qPrintable(scene.name));
+                ++failures;
+                continue;
+            }
+            if (scene.after)
+                scene.after(fixture);
+            const QString path = output.filePath(scene.name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+            if (!render(fixture, scene.withMenu).save(path)) {
+                std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+                ++failures;
+                continue;
+            }
+            std::printf("%s\n", qPrintable(path));
+            // Let held operations go so the model can wind down before it is destroyed.
+            fixture.provider->hold(Operation::authentication, false);
+            fixture.provider->hold(Operation::pullRequests, false);
+            while (fixture.provider->release(Operation::authentication) || fixture.provider->release(Operation::pullRequests)) {
+            }
+            QApplication::processEvents();
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
