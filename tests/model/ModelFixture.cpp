@@ -1,9 +1,17 @@
 #include "ModelFixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTest>
 
 ModelFixture::ModelFixture() = default;
+
+ModelFixture::~ModelFixture()
+{
+    // A released model's tasks wake on queued calls; each round may queue the next step.
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+}
 
 QString ModelFixture::cachePath() const
 {

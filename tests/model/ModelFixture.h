@@ -22,6 +22,8 @@
 /// temporary folder.
 struct ModelFixture {
     ModelFixture();
+    /// Lets the tasks of models released before it end, as the event loop would.
+    ~ModelFixture();
 
     QTemporaryDir folder;
     std::shared_ptr<FakeUserDefaults> defaults = std::make_shared<FakeUserDefaults>();

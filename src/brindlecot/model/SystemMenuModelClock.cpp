@@ -1,10 +1,9 @@
 #include "brindlecot/model/SystemMenuModelClock.h"
 
-#include "pull_request_model/AsyncSleep.h"
+#include "brindlecot/model/WakeUp.h"
 #include "pull_request_model/CancellationError.h"
 
 #include <QCoroSignal>
-#include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -60,26 +59,27 @@ QDateTime SystemMenuModelClock::now() const
 QCoro::Task<void> SystemMenuModelClock::sleep(std::chrono::milliseconds duration, std::stop_token stop)
 {
     throwIfCancelled(stop);
+    // Everything the wait needs belongs to this frame, so the clock may go away meanwhile.
+    auto wake = std::make_unique<WakeUp>();
+    WakeUp* rawWake = wake.get();
     auto bootTimer = std::make_unique<BootTimeTimer>();
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QTimer> fallback;
     // A zero it_value would disarm the timerfd instead of firing it.
-    if (duration <= std::chrono::milliseconds::zero() || bootTimer->fd() < 0
-        || !bootTimer->arm(duration)) {
-        co_await sleepFor(duration, stop);
-        co_return;
+    if (duration > std::chrono::milliseconds::zero() && bootTimer->fd() >= 0 && bootTimer->arm(duration)) {
+        notifier = std::make_unique<QSocketNotifier>(bootTimer->fd(), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, rawWake, &WakeUp::wake);
+    } else {
+        fallback = std::make_unique<QTimer>();
+        fallback->setSingleShot(true);
+        fallback->setTimerType(Qt::PreciseTimer);
+        QObject::connect(fallback.get(), &QTimer::timeout, rawWake, &WakeUp::wake);
+        fallback->start(std::max(duration, std::chrono::milliseconds::zero()));
     }
-
-    // One wake-up object for both the expiry and a stop request, owned by this frame.
-    auto wake = std::make_unique<QTimer>();
-    wake->setSingleShot(true);
-    QTimer* rawWake = wake.get();
-    auto notifier = std::make_unique<QSocketNotifier>(bootTimer->fd(), QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, rawWake, [rawWake] {
-        rawWake->start(0);
-    });
-    std::stop_callback onStop(stop, [rawWake] {
-        QMetaObject::invokeMethod(rawWake, [rawWake] { rawWake->start(0); }, Qt::QueuedConnection);
-    });
-    co_await qCoro(rawWake, &QTimer::timeout);
-    notifier->setEnabled(false);
+    std::stop_callback onStop(stop, [rawWake] { rawWake->wakeLater(); });
+    if (!rawWake->isWoken())
+        co_await qCoro(rawWake, &WakeUp::woken);
+    if (notifier)
+        notifier->setEnabled(false);
     throwIfCancelled(stop);
 }

@@ -3,7 +3,6 @@
 #include "pull_request_model/CancellationError.h"
 
 #include <QCoroSignal>
-#include <QMetaObject>
 
 #include <memory>
 
@@ -15,17 +14,15 @@ ManualMenuModelClock::ManualMenuModelClock(QDateTime start)
 QCoro::Task<void> ManualMenuModelClock::sleep(std::chrono::milliseconds duration, std::stop_token stop)
 {
     throwIfCancelled(stop);
-    // The timer belongs to the sleeping frame; the clock only keeps a guarded pointer to it.
-    auto wake = std::make_unique<QTimer>();
-    wake->setSingleShot(true);
-    QTimer* raw = wake.get();
+    // The wake-up belongs to the sleeping frame; the clock only keeps a guarded pointer to it.
+    auto wake = std::make_unique<WakeUp>();
+    WakeUp* raw = wake.get();
     m_sleepers.append(Sleeper{raw, m_now.addMSecs(duration.count()), duration});
     ++m_sleepsBegun;
     Q_EMIT sleepBegan(duration);
-    std::stop_callback onStop(stop, [raw] {
-        QMetaObject::invokeMethod(raw, [raw] { raw->start(0); }, Qt::QueuedConnection);
-    });
-    co_await qCoro(raw, &QTimer::timeout);
+    std::stop_callback onStop(stop, [raw] { raw->wakeLater(); });
+    if (!raw->isWoken())
+        co_await qCoro(raw, &WakeUp::woken);
     throwIfCancelled(stop);
 }
 
@@ -40,7 +37,7 @@ void ManualMenuModelClock::advance(std::chrono::milliseconds duration)
     }
     for (const Sleeper& sleeper : std::as_const(due)) {
         if (sleeper.wake)
-            sleeper.wake->start(0);
+            sleeper.wake->wakeLater();
     }
 }
 
@@ -48,7 +45,7 @@ QList<std::chrono::milliseconds> ManualMenuModelClock::pendingSleeps() const
 {
     QList<std::chrono::milliseconds> pending;
     for (const Sleeper& sleeper : m_sleepers) {
-        if (sleeper.wake && !sleeper.wake->isActive())
+        if (sleeper.wake && !sleeper.wake->isWoken())
             pending.append(sleeper.duration);
     }
     return pending;

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "brindlecot/model/MenuModelClock.h"
+#include "brindlecot/model/WakeUp.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 
 /// A clock that moves only when the test says so. now() starts at a fixed instant; every
 /// sleep waits until advance() has moved the clock past its end (or its stop is requested,
 /// then it throws CancellationError). Nothing runs in real time: a pending sleep holds an
-/// idle timer object that advance() fires.
+/// idle wake-up object that advance() triggers.
 class ManualMenuModelClock : public QObject, public MenuModelClock {
     Q_OBJECT
 
@@ -37,7 +37,7 @@ Q_SIGNALS:
 
 private:
     struct Sleeper {
-        QPointer<QTimer> wake;
+        QPointer<WakeUp> wake;
         QDateTime end;
         std::chrono::milliseconds duration;
     };
