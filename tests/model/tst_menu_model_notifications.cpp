@@ -410,6 +410,43 @@ private Q_SLOTS:
         QVERIFY(fixture.notifier->posts().isEmpty());
     }
 
+    void aDeliveryIsReplacedOnlyByARefreshWithWork()
+    {
+        ModelFixture fixture;
+        fixture.selectRepositories({app});
+        fixture.defaults->setStoredValue("notifications.unblocked", true);
+        fixture.notifier->setAuthorization(Auth::authorized);
+        // The start-up set-up stays pending, so every delivery waits for it.
+        fixture.notifier->holdAuthorization(true);
+        fixture.writeSnapshot(ModelFixture::snapshotOf(
+            {PullRequestBuilder(app, 1).mergeability(PullRequestMergeability::conflicting)}, {app}));
+        const auto model = fixture.makeModel();
+        QTRY_COMPARE(fixture.notifier->authorizationCalls(), 1);
+
+        fixture.provider->setPullRequests({PullRequestBuilder(app, 1)});
+        QCoro::waitFor(model->refresh());
+        QVERIFY(model->notificationDeliveryTask());
+        const ModelTask first = *model->notificationDeliveryTask();
+
+        // No data any more and nothing new: the waiting delivery is left alone.
+        model->setReviewerFilter(ReviewerFilter::any);
+        QTRY_VERIFY(model->refreshTask()->hasEnded());
+        QCOMPARE(model->state(), PullRequestMenuModel::State::loaded());
+        QCOMPARE(*model->notificationDeliveryTask(), first);
+        QVERIFY(!first.isCancelled());
+
+        // Data again: the next refresh has work and replaces it.
+        QCoro::waitFor(model->refresh());
+        QVERIFY(first.isCancelled());
+        QVERIFY(!(*model->notificationDeliveryTask() == first));
+
+        fixture.notifier->releaseAuthorization();
+        QVERIFY(deliveryEnded(*model));
+        QTRY_VERIFY(first.hasEnded());
+        // The replaced delivery posted nothing; the new one compared like with like.
+        QVERIFY(fixture.notifier->posts().isEmpty());
+    }
+
     void aFailedRefreshLeavesTheBaseline()
     {
         ModelFixture fixture;
