@@ -211,6 +211,9 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(QString executable, QString
     state->standardError += child->readAllStandardError();
     if (state->readError)
         throw CommandReadError(*state->readError);
+    // A stop requested after the exit may still be queued on its way here; the caller asked to
+    // stop, so it gets no result.
+    throwIfCancelled(stop);
     // After a crash QProcess reports the number of the signal that ended the child.
     co_return CommandResult{child->exitCode(), state->standardOutput, state->standardError};
 }

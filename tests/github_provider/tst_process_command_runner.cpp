@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +16,9 @@
 #include <memory>
 #include <optional>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -300,6 +304,42 @@ private Q_SLOTS:
         const qint64 pid = readPid(pidFile);
         if (pid > 0)
             QVERIFY(!processExists(pid));
+    }
+
+    void stopRequestedAsTheChildExitsStillCancels()
+    {
+        // The stop request arrives in the very turn of the event loop that reports the child's
+        // exit, after the runner has seen the exit but before the run has handed out a result:
+        // the caller asked to stop, so it must not get the result.
+        const QString pidFile = marker(QStringLiteral("exiting.pid"));
+        const QString release = marker(QStringLiteral("exiting.release"));
+        QFile::remove(pidFile);
+        QFile::remove(release);
+        const QString exiting = script(QStringLiteral("exiting.sh"),
+                                       "echo $$ > \"$1\"; while [ ! -e \"$2\" ]; do sleep 0.05; done; "
+                                       "echo done");
+        ProcessCommandRunner runner(120s);
+        std::stop_source source;
+        const auto outcome = start(runner, exiting, {pidFile, release}, source.get_token());
+        QTRY_VERIFY_WITH_TIMEOUT(readPid(pidFile) > 0, finishWithinMs);
+
+        // Readable once the child has exited, like the runner's own watch on it.
+        const int exitWatch = int(::syscall(SYS_pidfd_open, pid_t(readPid(pidFile)), 0));
+        QVERIFY2(exitWatch >= 0, "pidfd_open failed");
+        QSocketNotifier exited(exitWatch, QSocketNotifier::Read);
+        connect(&exited, &QSocketNotifier::activated, this, [&exited, &source] {
+            exited.setEnabled(false);
+            source.request_stop();
+        });
+        QFile releaseFile(release);
+        QVERIFY(releaseFile.open(QIODevice::WriteOnly));
+        releaseFile.close();
+
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done(), finishWithinMs);
+        exited.setEnabled(false);
+        ::close(exitWatch);
+        QVERIFY(source.stop_requested());
+        QCOMPARE(outcome->kind, Outcome::Kind::cancelled);
     }
 
     void childIgnoringTerminationIsKilled()
