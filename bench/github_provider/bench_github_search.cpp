@@ -2,6 +2,7 @@
 // of a refresh, next to the gh process itself.
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/GitHubReplyRecords.h"
+#include "pull_request_model/JsonDecoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -121,12 +122,33 @@ void BM_DecodeAndMapOnePage(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeAndMapOnePage)->Unit(benchmark::kMillisecond);
 
-// For scale: the JSON parse alone, without reading any record.
+// The two halves of the work, apart.
+void BM_DecodeOnePage(benchmark::State& state)
+{
+    const QByteArray page = searchPage(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GitHubProvider::Envelope::decode(page).data->search.nodes.size());
+}
+BENCHMARK(BM_DecodeOnePage)->Unit(benchmark::kMillisecond);
+
+void BM_MapOnePage(benchmark::State& state)
+{
+    const GitHubProvider::Envelope envelope = GitHubProvider::Envelope::decode(searchPage(0));
+    for (auto _ : state) {
+        qsizetype mapped = 0;
+        for (const GitHubProvider::Node& node : envelope.data->search.nodes)
+            mapped += GitHubProvider::makePullRequest(node, u"github.com"_s, 2).has_value();
+        benchmark::DoNotOptimize(mapped);
+    }
+}
+BENCHMARK(BM_MapOnePage)->Unit(benchmark::kMillisecond);
+
+// For scale: the strict JSON parse alone, without reading any record.
 void BM_ParseOnePageOnly(benchmark::State& state)
 {
     const QByteArray page = searchPage(0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(page).isObject());
+        benchmark::DoNotOptimize(JsonReader::parse(page).isAbsent());
     state.SetBytesProcessed(qint64(state.iterations()) * page.size());
 }
 BENCHMARK(BM_ParseOnePageOnly)->Unit(benchmark::kMillisecond);

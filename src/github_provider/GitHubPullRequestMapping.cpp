@@ -3,10 +3,11 @@
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/GitHubReplyRecords.h"
 
+#include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -87,20 +88,94 @@ ReviewActivity reviewActivityOf(const QList<Review>& reviews)
     return activity;
 }
 
-QList<CheckContext> newestCommitContexts(const Node& node)
+const QList<CheckContext>& newestCommitContexts(const Node& node)
 {
+    static const QList<CheckContext> none;
     if (!node.commits || node.commits->nodes.isEmpty())
-        return {};
+        return none;
     const GitHubProvider::Commit& commit = node.commits->nodes.constLast().commit;
     if (!commit.statusCheckRollup)
-        return {};
+        return none;
     return commit.statusCheckRollup->contexts.nodes;
+}
+
+/// A context's identity by reference into the context, so that reducing a hundred contexts
+/// copies none of their texts.
+struct IdentityKey {
+    bool isCheckRun = false;
+    const QString* name = nullptr;
+    const QString* appID = nullptr;
+    const QString* workflowPath = nullptr;
+
+    friend bool operator==(const IdentityKey& left, const IdentityKey& right)
+    {
+        const auto same = [](const QString* a, const QString* b) { return a == b || (a && b && *a == *b); };
+        return left.isCheckRun == right.isCheckRun && *left.name == *right.name
+            && same(left.appID, right.appID) && same(left.workflowPath, right.workflowPath);
+    }
+};
+
+size_t qHash(const IdentityKey& key, size_t seed = 0) noexcept
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, key.isCheckRun);
+    seed = combine(seed, *key.name);
+    seed = combine(seed, key.appID ? qHash(*key.appID) : 1);
+    seed = combine(seed, key.workflowPath ? qHash(*key.workflowPath) : 1);
+    return seed;
+}
+
+/// The same decision as CheckContext::identity(), without copies.
+std::optional<IdentityKey> identityKey(const CheckContext& context)
+{
+    if (!context.typeName)
+        return std::nullopt;
+    if (*context.typeName == u"CheckRun"_s && context.name) {
+        IdentityKey key{true, &*context.name, nullptr, nullptr};
+        if (context.checkSuite && context.checkSuite->app)
+            key.appID = &context.checkSuite->app->id;
+        if (context.checkSuite && context.checkSuite->workflowRun && context.checkSuite->workflowRun->file)
+            key.workflowPath = &context.checkSuite->workflowRun->file->path;
+        return key;
+    }
+    if (*context.typeName == u"StatusContext"_s && context.context)
+        return IdentityKey{false, &*context.context, nullptr, nullptr};
+    return std::nullopt;
+}
+
+/// Positions of the effective contexts: those without identity in input order, then the
+/// newest run of each check (the first seen on a tie).
+QVarLengthArray<qsizetype, 128> effectivePositions(const QList<CheckContext>& contexts)
+{
+    QVarLengthArray<qsizetype, 128> passThrough;
+    QVarLengthArray<qsizetype, 128> reduced;
+    QHash<IdentityKey, qsizetype> slotOf;
+    slotOf.reserve(contexts.size());
+    for (qsizetype i = 0; i < contexts.size(); ++i) {
+        const std::optional<IdentityKey> key = identityKey(contexts.at(i));
+        if (!key) {
+            passThrough.append(i);
+            continue;
+        }
+        const auto stored = slotOf.constFind(*key);
+        if (stored == slotOf.constEnd()) {
+            slotOf.insert(*key, reduced.size());
+            reduced.append(i);
+            continue;
+        }
+        qsizetype& current = reduced[*stored];
+        if (contexts.at(i).isNewer(contexts.at(current)))
+            current = i;
+    }
+    passThrough.append(reduced.constData(), reduced.size());
+    return passThrough;
 }
 
 ProgressCount checksOf(const QList<CheckContext>& contexts)
 {
     ProgressCount checks;
-    for (const CheckContext& context : contexts) {
+    for (const qsizetype position : effectivePositions(contexts)) {
+        const CheckContext& context = contexts.at(position);
         ++checks.total;
         if (context.conclusion) {
             if (isSuccessfulConclusion(*context.conclusion))
@@ -173,34 +248,26 @@ std::optional<PullRequest> GitHubProvider::makePullRequest(const Node& node, con
                        *node.url, author, *node.updatedAt, node.createdAt, stateOf(node.state),
                        node.isDraft.value_or(false), false, mergeabilityOf(node.mergeable), head,
                        base, reviewStateOf(latestReviews, requested), reviews,
-                       checksOf(effectiveContexts(newestCommitContexts(node))),
+                       checksOf(newestCommitContexts(node)),
                        reviewActivityOf(latestReviews), requiredReviews);
+}
+
+std::optional<CheckContext::Identity> CheckContext::identity() const
+{
+    const std::optional<IdentityKey> key = identityKey(*this);
+    if (!key)
+        return std::nullopt;
+    const auto copy = [](const QString* text) { return text ? std::optional<QString>(*text) : std::nullopt; };
+    return Identity{key->isCheckRun ? u"CheckRun"_s : u"StatusContext"_s, *key->name, copy(key->appID),
+                    copy(key->workflowPath)};
 }
 
 QList<CheckContext> GitHubProvider::effectiveContexts(const QList<CheckContext>& contexts)
 {
     QList<CheckContext> result;
-    // Slots into `reduced`, so the newest run replaces the stored one in place.
-    QHash<CheckContext::Identity, qsizetype> slotOf;
-    std::vector<CheckContext> reduced;
-    for (const CheckContext& context : contexts) {
-        const std::optional<CheckContext::Identity> identity = context.identity();
-        if (!identity) {
-            result.append(context);
-            continue;
-        }
-        const auto stored = slotOf.constFind(*identity);
-        if (stored == slotOf.constEnd()) {
-            slotOf.insert(*identity, qsizetype(reduced.size()));
-            reduced.push_back(context);
-            continue;
-        }
-        CheckContext& current = reduced[size_t(*stored)];
-        if (context.isNewer(current))
-            current = context;
-    }
-    result.reserve(result.size() + qsizetype(reduced.size()));
-    for (CheckContext& context : reduced)
-        result.append(std::move(context));
+    const QVarLengthArray<qsizetype, 128> positions = effectivePositions(contexts);
+    result.reserve(positions.size());
+    for (const qsizetype position : positions)
+        result.append(contexts.at(position));
     return result;
 }

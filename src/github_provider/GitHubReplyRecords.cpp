@@ -1,5 +1,6 @@
 #include "github_provider/GitHubReplyRecords.h"
 
+#include "github_provider/SearchReplyFastReader.h"
 #include "pull_request_model/JsonDecoding.h"
 
 #include <QHashFunctions>
@@ -178,21 +179,6 @@ CheckContext CheckContext::read(const JsonReader& json)
     return context;
 }
 
-std::optional<CheckContext::Identity> CheckContext::identity() const
-{
-    if (typeName == u"CheckRun"_s && name) {
-        Identity identity{u"CheckRun"_s, *name, std::nullopt, std::nullopt};
-        if (checkSuite && checkSuite->app)
-            identity.appID = checkSuite->app->id;
-        if (checkSuite && checkSuite->workflowRun && checkSuite->workflowRun->file)
-            identity.workflowPath = checkSuite->workflowRun->file->path;
-        return identity;
-    }
-    if (typeName == u"StatusContext"_s && context)
-        return Identity{u"StatusContext"_s, *context, std::nullopt, std::nullopt};
-    return std::nullopt;
-}
-
 namespace {
 
 std::optional<QDateTime> contextTime(const CheckContext& context)
@@ -319,6 +305,13 @@ Search Search::read(const JsonReader& json)
 }
 
 Envelope Envelope::decode(const QByteArray& json)
+{
+    if (std::optional<Envelope> envelope = SearchReplyFastReader::read(json))
+        return *std::move(envelope);
+    return decodeStrictly(json);
+}
+
+Envelope Envelope::decodeStrictly(const QByteArray& json)
 {
     const JsonReader root = parseObject(json);
     Envelope envelope;

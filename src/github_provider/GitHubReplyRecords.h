@@ -6,8 +6,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QUrl>
 #include <QtGlobal>
+#include <QUrl>
 
 #include <cstddef>
 #include <optional>
@@ -25,12 +25,14 @@ struct GitHubProvider::Actor {
     std::optional<QString> name;
 
     static Actor read(const JsonReader& json);
+    friend bool operator==(const Actor&, const Actor&) = default;
 };
 
 struct GitHubProvider::Repository {
     QString nameWithOwner;
 
     static Repository read(const JsonReader& json);
+    friend bool operator==(const Repository&, const Repository&) = default;
 };
 
 /// The value of "refUpdateRule" and of a repository rule's "parameters".
@@ -38,18 +40,21 @@ struct GitHubProvider::RequiredReviewsRule {
     std::optional<qint64> requiredApprovingReviewCount;
 
     static RequiredReviewsRule read(const JsonReader& json);
+    friend bool operator==(const RequiredReviewsRule&, const RequiredReviewsRule&) = default;
 };
 
 struct GitHubProvider::RepositoryRule {
     std::optional<RequiredReviewsRule> parameters;
 
     static RepositoryRule read(const JsonReader& json);
+    friend bool operator==(const RepositoryRule&, const RepositoryRule&) = default;
 };
 
 struct GitHubProvider::RepositoryRules {
     QList<RepositoryRule> nodes;
 
     static RepositoryRules read(const JsonReader& json);
+    friend bool operator==(const RepositoryRules&, const RepositoryRules&) = default;
 };
 
 /// A branch as a GitHub object. A search reply carries only its id; the rules reply fills
@@ -64,18 +69,21 @@ struct GitHubProvider::BaseRef {
     std::optional<qint64> requiredApprovingReviewCount() const;
 
     static BaseRef read(const JsonReader& json);
+    friend bool operator==(const BaseRef&, const BaseRef&) = default;
 };
 
 struct GitHubProvider::ReviewRequest {
     std::optional<Actor> requestedReviewer;
 
     static ReviewRequest read(const JsonReader& json);
+    friend bool operator==(const ReviewRequest&, const ReviewRequest&) = default;
 };
 
 struct GitHubProvider::ReviewRequests {
     QList<ReviewRequest> nodes;
 
     static ReviewRequests read(const JsonReader& json);
+    friend bool operator==(const ReviewRequests&, const ReviewRequests&) = default;
 };
 
 struct GitHubProvider::Review {
@@ -83,30 +91,36 @@ struct GitHubProvider::Review {
     std::optional<Actor> author;
 
     static Review read(const JsonReader& json);
+    friend bool operator==(const Review&, const Review&) = default;
 };
 
 struct GitHubProvider::Reviews {
     QList<Review> nodes;
 
     static Reviews read(const JsonReader& json);
+    friend bool operator==(const Reviews&, const Reviews&) = default;
 };
 
 /// One status context of a commit's rollup: a check run or a commit status.
 struct GitHubProvider::CheckContext {
     struct App {
         QString id;
+        friend bool operator==(const App&, const App&) = default;
     };
     struct WorkflowFile {
         QString path;
+        friend bool operator==(const WorkflowFile&, const WorkflowFile&) = default;
     };
     struct WorkflowRun {
         std::optional<qint64> databaseId;
         qint64 runAttempt = 0;
         std::optional<WorkflowFile> file;
+        friend bool operator==(const WorkflowRun&, const WorkflowRun&) = default;
     };
     struct CheckSuite {
         std::optional<App> app;
         std::optional<WorkflowRun> workflowRun;
+        friend bool operator==(const CheckSuite&, const CheckSuite&) = default;
     };
 
     /// What makes two contexts runs of the same check. An absent field equals only an
@@ -143,6 +157,7 @@ struct GitHubProvider::CheckContext {
     bool isNewer(const CheckContext& other) const;
 
     static CheckContext read(const JsonReader& json);
+    friend bool operator==(const CheckContext&, const CheckContext&) = default;
 };
 
 size_t qHash(const GitHubProvider::CheckContext::Identity& identity, size_t seed = 0) noexcept;
@@ -151,30 +166,35 @@ struct GitHubProvider::Contexts {
     QList<CheckContext> nodes;
 
     static Contexts read(const JsonReader& json);
+    friend bool operator==(const Contexts&, const Contexts&) = default;
 };
 
 struct GitHubProvider::Rollup {
     Contexts contexts;
 
     static Rollup read(const JsonReader& json);
+    friend bool operator==(const Rollup&, const Rollup&) = default;
 };
 
 struct GitHubProvider::Commit {
     std::optional<Rollup> statusCheckRollup;
 
     static Commit read(const JsonReader& json);
+    friend bool operator==(const Commit&, const Commit&) = default;
 };
 
 struct GitHubProvider::CommitNode {
     Commit commit;
 
     static CommitNode read(const JsonReader& json);
+    friend bool operator==(const CommitNode&, const CommitNode&) = default;
 };
 
 struct GitHubProvider::Commits {
     QList<CommitNode> nodes;
 
     static Commits read(const JsonReader& json);
+    friend bool operator==(const Commits&, const Commits&) = default;
 };
 
 /// One search result; every member is optional (a result that is not a pull request
@@ -200,6 +220,7 @@ struct GitHubProvider::Node {
     std::optional<Commits> commits;
 
     static Node read(const JsonReader& json);
+    friend bool operator==(const Node&, const Node&) = default;
 };
 
 struct GitHubProvider::PageInfo {
@@ -207,6 +228,7 @@ struct GitHubProvider::PageInfo {
     std::optional<QString> endCursor;
 
     static PageInfo read(const JsonReader& json);
+    friend bool operator==(const PageInfo&, const PageInfo&) = default;
 };
 
 struct GitHubProvider::Search {
@@ -215,23 +237,30 @@ struct GitHubProvider::Search {
     QList<Node> nodes;
 
     static Search read(const JsonReader& json);
+    friend bool operator==(const Search&, const Search&) = default;
 };
 
 /// The whole reply of one search page.
 struct GitHubProvider::Envelope {
     struct Payload {
         Search search;
+        friend bool operator==(const Payload&, const Payload&) = default;
     };
     /// One GraphQL error.
     struct Failure {
         QString message;
+        friend bool operator==(const Failure&, const Failure&) = default;
     };
 
     std::optional<Payload> data;
     std::optional<QList<Failure>> errors;
 
-    /// Throws DecodingError for a reply that is not JSON or not an envelope.
+    /// Throws DecodingError for a reply that is not JSON or not an envelope. Well-formed
+    /// pages take a fast path that gives the same records as decodeStrictly().
     static Envelope decode(const QByteArray& json);
+    /// The kit's strict reader alone; the reference for decode().
+    static Envelope decodeStrictly(const QByteArray& json);
+    friend bool operator==(const Envelope&, const Envelope&) = default;
 };
 
 /// The whole reply of one rules request.
@@ -239,9 +268,11 @@ struct GitHubProvider::BaseRulesEnvelope {
     struct Payload {
         /// A null element is an id that names nothing.
         QList<std::optional<BaseRef>> nodes;
+        friend bool operator==(const Payload&, const Payload&) = default;
     };
     struct Failure {
         QString message;
+        friend bool operator==(const Failure&, const Failure&) = default;
     };
 
     std::optional<Payload> data;
@@ -249,6 +280,7 @@ struct GitHubProvider::BaseRulesEnvelope {
 
     /// Throws DecodingError for a reply that is not JSON or not an envelope.
     static BaseRulesEnvelope decode(const QByteArray& json);
+    friend bool operator==(const BaseRulesEnvelope&, const BaseRulesEnvelope&) = default;
 };
 
 /// One line of the repository listing.
@@ -261,4 +293,5 @@ struct GitHubProvider::APIRepository {
 
     /// Throws DecodingError for a line that is not JSON or lacks a required member.
     static APIRepository decode(const QByteArray& line);
+    friend bool operator==(const APIRepository&, const APIRepository&) = default;
 };

@@ -2,6 +2,7 @@
 // and the strict reading of gh's replies, driven by small JSON nodes.
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/GitHubReplyRecords.h"
+#include "github_provider/SearchReplyFastReader.h"
 #include "pull_request_model/JsonDecoding.h"
 
 #include <QJsonArray>
@@ -470,12 +471,28 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         QFETCH(QString, failingPath);
         try {
-            GitHubProvider::Envelope::decode(reply);
+            const GitHubProvider::Envelope envelope = GitHubProvider::Envelope::decode(reply);
             QVERIFY2(failingPath.isNull(), "decoded a reply that should fail");
+            QVERIFY(envelope == GitHubProvider::Envelope::decodeStrictly(reply));
         } catch (const DecodingError& error) {
             QVERIFY2(!failingPath.isNull(), error.what());
             QVERIFY2(error.path().contains(failingPath), qPrintable(error.path()));
+            QVERIFY(!SearchReplyFastReader::read(reply));
         }
+    }
+
+    // The fast reader of search pages answers exactly as the strict one, or not at all.
+    void fastReaderAgrees_data();
+    void fastReaderAgrees()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, fastAnswers);
+        const GitHubProvider::Envelope strict = GitHubProvider::Envelope::decodeStrictly(reply);
+        const std::optional<GitHubProvider::Envelope> fast = SearchReplyFastReader::read(reply);
+        QCOMPARE(fast.has_value(), fastAnswers);
+        if (fast)
+            QVERIFY(*fast == strict);
+        QVERIFY(GitHubProvider::Envelope::decode(reply) == strict);
     }
 
     void rulesReply_data()
@@ -505,6 +522,51 @@ private Q_SLOTS:
         }
     }
 };
+
+// Kept from moc, whose tokenizer loses its way in these raw literals.
+#ifndef Q_MOC_RUN
+void TestGitHubMapping::fastReaderAgrees_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("fastAnswers");
+
+    const QByteArray page = R"({"data":{"search":{"issueCount":2,"pageInfo":{"hasNextPage":true,"endCursor":"Y3Vyc29yOjI="},
+        "nodes":[{"number":7,"title":"Tidy the parser \u00e9\n","url":"https://github.com/o/r/pull/7",
+        "createdAt":"2024-05-01T10:00:00Z","updatedAt":"2024-05-02T12:00:00.5+02:00","state":"OPEN","isDraft":false,
+        "mergeable":"MERGEABLE","baseRefName":"main","headRefName":"topic","author":{"login":"mona"},
+        "repository":{"nameWithOwner":"o/r"},"baseRepository":{"nameWithOwner":"o/r"},"headRepository":null,
+        "baseRef":{"id":"REF_1"},"reviewRequests":{"nodes":[{"requestedReviewer":{"login":"a"}},
+        {"requestedReviewer":{"name":"core"}},{"requestedReviewer":{}},{}]},
+        "latestReviews":{"nodes":[{"state":"APPROVED","author":{"login":"b"}},{"state":"CHANGES_REQUESTED","author":null}]},
+        "commits":{"nodes":[{"commit":{"statusCheckRollup":{"contexts":{"nodes":[
+          {"__typename":"CheckRun","name":"build","status":"COMPLETED","conclusion":"FAILURE","databaseId":1,
+           "startedAt":"2024-05-01T10:00:00Z","completedAt":"2024-05-01T10:05:00Z",
+           "checkSuite":{"app":{"id":"A"},"workflowRun":{"databaseId":5,"runAttempt":1,"file":{"path":"ci.yml"}}}},
+          {"__typename":"CheckRun","name":"build","conclusion":"SUCCESS","databaseId":-9007199254740993,
+           "checkSuite":{"app":null,"workflowRun":{"databaseId":null,"runAttempt":2,"file":null}}},
+          {"__typename":"StatusContext","context":"ci/ext","state":"PENDING","createdAt":"2024-05-01t10:00:00z"},
+          {"name":"x","extra":{"deep":[1,2.5,true,null,"s"]}}]}}}},{"commit":{"statusCheckRollup":null}}]}},
+        {}, {"number":8,"title":"t","url":"https://github.com/o/r/pull/8","updatedAt":"2024-05-02T12:00:00Z",
+         "repository":{"nameWithOwner":"o/r"},"baseRefName":"b","headRefName":"h","commits":null}]}},
+        "errors":[{"message":"partial","path":["x"]}],"extensions":{}})";
+    QTest::newRow("realistic page") << page << true;
+    QTest::newRow("errors only") << QByteArray(R"({"data":null,"errors":[{"message":"a"},{"message":"b"}]})") << true;
+    QTest::newRow("empty object") << QByteArray("{}") << true;
+    QTest::newRow("white space around") << QByteArray(" \n{}\n ") << true;
+
+    // Cases the fast reader leaves to the strict one.
+    QTest::newRow("named member twice")
+        << QByteArray(R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"number":1,"number":2}]}}})") << false;
+    QTest::newRow("integer written as 7.0")
+        << QByteArray(R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"number":7.0}]}}})") << false;
+    QTest::newRow("rule members in a search reply")
+        << QByteArray(R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"baseRef":{"refUpdateRule":null}}]}}})")
+        << false;
+    QByteArray deep = R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[]}},"x":)";
+    deep += QByteArray(300, '[') + QByteArray(300, ']') + "}";
+    QTest::newRow("deeply nested unknown member") << deep << false;
+}
+#endif
 
 QTEST_GUILESS_MAIN(TestGitHubMapping)
 #include "tst_github_mapping.moc"

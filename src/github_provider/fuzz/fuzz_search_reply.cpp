@@ -1,9 +1,12 @@
-// Any bytes as a search page: either a DecodingError or records that map without fault.
+// Any bytes as a search page: either a DecodingError or records that map without fault; and
+// the fast reader never disagrees with the strict one.
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/GitHubReplyRecords.h"
+#include "github_provider/SearchReplyFastReader.h"
 #include "pull_request_model/JsonDecoding.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 
 #include <sys/stat.h>
@@ -43,8 +46,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const std::optional<GitHubProvider::Envelope> fast = SearchReplyFastReader::read(bytes);
     try {
-        const GitHubProvider::Envelope envelope = GitHubProvider::Envelope::decode(bytes);
+        const GitHubProvider::Envelope envelope = GitHubProvider::Envelope::decodeStrictly(bytes);
+        if (fast && !(*fast == envelope))
+            std::abort();
         if (!envelope.data)
             return 0;
         for (const GitHubProvider::Node& node : envelope.data->search.nodes) {
@@ -53,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             GitHubProvider::makePullRequest(node, QStringLiteral("github.com"), required);
         }
     } catch (const DecodingError&) {
+        if (fast)
+            std::abort();
     }
     return 0;
 }
