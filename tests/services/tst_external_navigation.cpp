@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QMetaObject>
 #include <QTest>
 
 namespace {
@@ -60,10 +61,13 @@ private Q_SLOTS:
     void notificationSettingsCommand_data();
     void notificationSettingsCommand();
     void notificationSettingsOpenLaterAfterHiding();
+    void notificationSettingsWithoutAProgramChangeNothing_data();
+    void notificationSettingsWithoutAProgramChangeNothing();
     void codeExecutableSearchOrder();
     void openInCode_data();
     void openInCode();
     void openInCodeWithoutCodeFailsFirst();
+    void failedWorktreeLeavesTheWindowAlone();
     void openInCodeWithoutKeyWindowHidesNothing();
     void cancelledEditorCommandBringsTheWindowBack();
 
@@ -202,6 +206,35 @@ void ExternalNavigationTest::notificationSettingsOpenLaterAfterHiding()
     QVERIFY(m_opener->opened().isEmpty());
 }
 
+void ExternalNavigationTest::notificationSettingsWithoutAProgramChangeNothing_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<QStringList>("installed");
+
+    QTest::newRow("GNOME without its settings") << "GNOME" << QStringList{"systemsettings"};
+    QTest::newRow("another desktop") << "XFCE" << QStringList{"gnome-control-center", "systemsettings"};
+}
+
+void ExternalNavigationTest::notificationSettingsWithoutAProgramChangeNothing()
+{
+    QFETCH(QString, desktop);
+    QFETCH(QStringList, installed);
+
+    for (const QString& program : installed)
+        writeScript(binFolder() + QLatin1Char('/') + program, "exit 0\n");
+    qputenv("XDG_CURRENT_DESKTOP", desktop.toLocal8Bit());
+    const WindowHandle window = m_windows->addWindow();
+    m_windows->setKeyWindow(window);
+
+    ExternalNavigation::openNotificationSettings();
+    // Whatever the call queued has run once a turn queued after it has come.
+    bool turnCame = false;
+    QMetaObject::invokeMethod(this, [&turnCame] { turnCame = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(turnCame, 30'000);
+    QCOMPARE(m_log.events, QStringList());
+    QVERIFY(m_windows->isVisible(window));
+}
+
 void ExternalNavigationTest::codeExecutableSearchOrder()
 {
     const QString late = m_dir->filePath(QStringLiteral("late"));
@@ -254,22 +287,25 @@ void ExternalNavigationTest::openInCode()
     const WindowHandle window = m_windows->addWindow();
     m_windows->setKeyWindow(window);
 
-    QStringList progress;
+    // Progress goes into the same log as the window's changes, so their order shows.
+    PlatformEventLog* log = &m_log;
     auto outcome = startTask(ExternalNavigation::openInCode(
-        m_clone, QStringLiteral("topic"), [&progress](QString text) { progress.append(text); }, std::stop_token()));
+        m_clone, QStringLiteral("topic"), [log](QString text) { log->events.append(QStringLiteral("progress:") + text); },
+        std::stop_token()));
     QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 120'000);
 
     const auto thrown = outcome->errorAs<ExternalNavigationError>();
     QCOMPARE(thrown ? thrown->message() : outcome->errorText(), error);
     QCOMPARE(readAll(record), "--new-window\n" + m_clone.toUtf8() + "\n");
-    QCOMPARE(progress, (QStringList{QStringLiteral("Fetching origin…"), QStringLiteral("Looking for an existing worktree…"),
-                                    QStringLiteral("Opening Visual Studio Code…")}));
-    QCOMPARE(m_windows->orderedOut(), QList<WindowHandle>{window});
+    QStringList events{QStringLiteral("progress:Fetching origin…"), QStringLiteral("progress:Looking for an existing worktree…"),
+                       QStringLiteral("progress:Opening Visual Studio Code…"), QStringLiteral("orderOut:1")};
+    if (!error.isEmpty())
+        events.append(QStringLiteral("bringBack:1"));
+    QCOMPARE(m_log.events, events);
     if (error.isEmpty()) {
-        QVERIFY(m_windows->broughtBack().isEmpty());
         QVERIFY(!m_windows->isVisible(window));
     } else {
-        QCOMPARE(m_windows->broughtBack(), QList<WindowHandle>{window});
+        QVERIFY(m_windows->isVisible(window));
         QCOMPARE(m_windows->keyWindow(), window);
     }
 }
@@ -289,6 +325,33 @@ void ExternalNavigationTest::openInCodeWithoutCodeFailsFirst()
     QCOMPARE(thrown->message(), QStringLiteral("Visual Studio Code's `code` command was not found."));
     QVERIFY(progress.isEmpty());
     QVERIFY(m_log.events.isEmpty());
+}
+
+void ExternalNavigationTest::failedWorktreeLeavesTheWindowAlone()
+{
+    QVERIFY(makeCloneOnTopic(*m_dir, &m_clone));
+    const QString record = m_dir->filePath(QStringLiteral("code-arguments"));
+    writeScript(binFolder() + QStringLiteral("/code"), "touch '" + record.toLocal8Bit() + "'\n");
+    const WindowHandle window = m_windows->addWindow();
+    m_windows->setKeyWindow(window);
+
+    // Origin has no such branch, so creating its worktree fails.
+    PlatformEventLog* log = &m_log;
+    auto outcome = startTask(ExternalNavigation::openInCode(
+        m_clone, QStringLiteral("nowhere"), [log](QString text) { log->events.append(QStringLiteral("progress:") + text); },
+        std::stop_token()));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 120'000);
+
+    const auto thrown = outcome->errorAs<ExternalNavigationError>();
+    QVERIFY2(thrown, qPrintable(outcome->errorText()));
+    QVERIFY2(thrown->message().startsWith(QStringLiteral("Creating the worktree failed (exit ")), qPrintable(thrown->message()));
+    // The window is never touched: no hiding, nothing to bring back.
+    QCOMPARE(m_log.events, (QStringList{QStringLiteral("progress:Fetching origin…"),
+                                        QStringLiteral("progress:Looking for an existing worktree…"),
+                                        QStringLiteral("progress:Checking the local branch…"),
+                                        QStringLiteral("progress:Creating the worktree…")}));
+    QVERIFY(!QFileInfo::exists(record));
+    QCOMPARE(m_windows->keyWindow(), window);
 }
 
 void ExternalNavigationTest::openInCodeWithoutKeyWindowHidesNothing()

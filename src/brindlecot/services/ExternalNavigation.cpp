@@ -102,13 +102,14 @@ std::optional<QStringList> ExternalNavigation::notificationSettingsCommand()
 
 void ExternalNavigation::openNotificationSettings()
 {
-    QTimer::singleShot(0, [] {
+    // With nothing to hand over to, the window must stay where it is.
+    std::optional<QStringList> command = notificationSettingsCommand();
+    if (!command)
+        return;
+    QTimer::singleShot(0, [arguments = *command]() mutable {
         hideWindowForOpening();
-        std::optional<QStringList> command = notificationSettingsCommand();
-        if (!command)
-            return;
-        const QString program = command->takeFirst();
-        QProcess::startDetached(program, *command);
+        const QString program = arguments.takeFirst();
+        QProcess::startDetached(program, arguments);
     });
 }
 

@@ -31,10 +31,10 @@ public:
     /// `url`. Whether the desktop managed is not checked.
     static void open(QUrl url);
 
-    /// On a later turn of the event loop: hides the window as open() does, then starts the
-    /// running desktop's notification settings (GNOME: "gnome-control-center notifications",
-    /// KDE Plasma: "systemsettings kcm_notifications") when it is installed; otherwise nothing
-    /// more happens. Returns at once.
+    /// When the running desktop's notification settings are installed (GNOME:
+    /// "gnome-control-center notifications", KDE Plasma: "systemsettings kcm_notifications"):
+    /// on a later turn of the event loop, hides the window as open() does, then starts them.
+    /// Otherwise nothing happens at all (the window stays shown). Returns at once.
     static void openNotificationSettings();
 
     /// The running desktop's notification settings program (found on PATH) and its arguments,
