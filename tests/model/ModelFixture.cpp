@@ -6,33 +6,30 @@
 
 ModelFixture::ModelFixture() = default;
 
-ModelFixture::~ModelFixture()
-{
+ModelFixture::~ModelFixture() {
     // A released model's tasks wake on queued calls; each round may queue the next step.
     for (int round = 0; round < 10; ++round)
         QCoreApplication::processEvents();
 }
 
-QString ModelFixture::cachePath() const
-{
+QString ModelFixture::cachePath() const {
     return folder.filePath(QStringLiteral("cache/pull-requests.json"));
 }
 
-PullRequestDiskCache ModelFixture::cache() const
-{
+PullRequestDiskCache ModelFixture::cache() const {
     return PullRequestDiskCache(QUrl::fromLocalFile(cachePath()));
 }
 
-void ModelFixture::writeSnapshot(const CachedPullRequestSnapshot& snapshot) const
-{
+void ModelFixture::writeSnapshot(const CachedPullRequestSnapshot& snapshot) const {
     cache().save(snapshot);
 }
 
-CachedPullRequestSnapshot ModelFixture::snapshotOf(QList<PullRequest> pullRequests, QSet<QString> selection)
-{
+CachedPullRequestSnapshot ModelFixture::snapshotOf(QList<PullRequest> pullRequests,
+                                                   QSet<QString> selection) {
     QList<RepositorySummary> repositories;
     for (const QString& name : sorted(selection))
-        repositories.append(RepositorySummary{name, QStringLiteral("public"), QStringLiteral("C++"), std::nullopt, false});
+        repositories.append(RepositorySummary{name, QStringLiteral("public"), QStringLiteral("C++"),
+                                              std::nullopt, false});
     return CachedPullRequestSnapshot{std::move(pullRequests),
                                      repositories,
                                      QStringLiteral("octocat"),
@@ -43,28 +40,25 @@ CachedPullRequestSnapshot ModelFixture::snapshotOf(QList<PullRequest> pullReques
                                      QSet<PullRequestState>{PullRequestState::open}};
 }
 
-void ModelFixture::selectRepositories(const QStringList& fullNames)
-{
+void ModelFixture::selectRepositories(const QStringList& fullNames) {
     defaults->setStoredValue(QStringLiteral("filters.repositories"), fullNames);
     defaults->setStoredValue(QStringLiteral("filters.repositoriesConfigured"), true);
 }
 
-std::unique_ptr<PullRequestMenuModel> ModelFixture::makeModel()
-{
-    return std::make_unique<PullRequestMenuModel>(provider, VisitStore(defaults, QStringLiteral("lastVisitedAt.")),
-                                                  defaults, cache(), notifier, loginItem, clock);
+std::unique_ptr<PullRequestMenuModel> ModelFixture::makeModel() {
+    return std::make_unique<PullRequestMenuModel>(
+        provider, VisitStore(defaults, QStringLiteral("lastVisitedAt.")), defaults, cache(),
+        notifier, loginItem, clock);
 }
 
-bool ModelFixture::settle(PullRequestMenuModel& model)
-{
+bool ModelFixture::settle(PullRequestMenuModel& model) {
     if (!model.notificationSetupTask())
         return true;
     const ModelTask setup = *model.notificationSetupTask();
     return QTest::qWaitFor([&] { return setup.hasEnded(); }, 10000);
 }
 
-QStringList sorted(const QSet<QString>& names)
-{
+QStringList sorted(const QSet<QString>& names) {
     QStringList list(names.begin(), names.end());
     list.sort();
     return list;

@@ -37,7 +37,8 @@ struct ModelFixture {
     /// Writes `snapshot` where the model reads its cache.
     void writeSnapshot(const CachedPullRequestSnapshot& snapshot) const;
     /// A snapshot that restores under the settings of `selectRepositories`.
-    static CachedPullRequestSnapshot snapshotOf(QList<PullRequest> pullRequests, QSet<QString> selection);
+    static CachedPullRequestSnapshot snapshotOf(QList<PullRequest> pullRequests,
+                                                QSet<QString> selection);
     /// Stores a configured selection, as a user who picked these repositories has.
     void selectRepositories(const QStringList& fullNames);
 
@@ -47,9 +48,7 @@ struct ModelFixture {
 };
 
 /// The raw values of a filter set, sorted: what the settings hold for it.
-template <typename Filter>
-QStringList raw(const QSet<Filter>& values)
-{
+template <typename Filter> QStringList raw(const QSet<Filter>& values) {
     return MenuModelSettings::sortedRawValues(values);
 }
 

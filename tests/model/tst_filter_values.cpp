@@ -1,8 +1,8 @@
 #include "brindlecot/model/ChecksFilter.h"
 #include "brindlecot/model/MergeabilityFilter.h"
 #include "brindlecot/model/PollingInterval.h"
-#include "brindlecot/model/ReviewFilter.h"
 #include "brindlecot/model/ReviewerFilter.h"
+#include "brindlecot/model/ReviewFilter.h"
 #include "brindlecot/model/StatusFilter.h"
 
 #include <QTest>
@@ -11,18 +11,14 @@
 
 namespace {
 
-template <typename Filter>
-QStringList rawValuesInOrder()
-{
+template <typename Filter> QStringList rawValuesInOrder() {
     QStringList texts;
     for (Filter value : allCases<Filter>)
         texts.append(rawValue(value));
     return texts;
 }
 
-template <typename Filter>
-bool everyCaseRoundTrips()
-{
+template <typename Filter> bool everyCaseRoundTrips() {
     return std::all_of(allCases<Filter>.begin(), allCases<Filter>.end(), [](Filter value) {
         return fromRawValue<Filter>(rawValue(value)) == value && id(value) == rawValue(value);
     });
@@ -34,13 +30,14 @@ class FilterValuesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void casesAreTheMenuTextsInMenuOrder()
-    {
+    void casesAreTheMenuTextsInMenuOrder() {
         QCOMPARE(rawValuesInOrder<StatusFilter>(), (QStringList{"Open", "Draft"}));
-        QCOMPARE(rawValuesInOrder<ChecksFilter>(), (QStringList{"None", "Pending", "Pass", "Fail"}));
+        QCOMPARE(rawValuesInOrder<ChecksFilter>(),
+                 (QStringList{"None", "Pending", "Pass", "Fail"}));
         QCOMPARE(rawValuesInOrder<ReviewFilter>(),
                  (QStringList{"Approved", "Changes Requested", "Commented", "None"}));
-        QCOMPARE(rawValuesInOrder<MergeabilityFilter>(), (QStringList{"Mergeable", "Conflicting", "Unknown"}));
+        QCOMPARE(rawValuesInOrder<MergeabilityFilter>(),
+                 (QStringList{"Mergeable", "Conflicting", "Unknown"}));
         QCOMPARE(rawValuesInOrder<ReviewerFilter>(), (QStringList{"Myself", "Any"}));
         QVERIFY(everyCaseRoundTrips<StatusFilter>());
         QVERIFY(everyCaseRoundTrips<ChecksFilter>());
@@ -49,8 +46,7 @@ private Q_SLOTS:
         QVERIFY(everyCaseRoundTrips<ReviewerFilter>());
     }
 
-    void onlyExactTextsMakeValues_data()
-    {
+    void onlyExactTextsMakeValues_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("makesStatus");
         QTest::addColumn<bool>("makesReview");
@@ -62,8 +58,7 @@ private Q_SLOTS:
         QTest::newRow("case name") << "changesRequested" << false << false;
         QTest::newRow("empty") << "" << false << false;
     }
-    void onlyExactTextsMakeValues()
-    {
+    void onlyExactTextsMakeValues() {
         QFETCH(QString, text);
         QFETCH(bool, makesStatus);
         QFETCH(bool, makesReview);
@@ -71,8 +66,7 @@ private Q_SLOTS:
         QCOMPARE(fromRawValue<ReviewFilter>(text).has_value(), makesReview);
     }
 
-    void pollingIntervalsAreSeconds_data()
-    {
+    void pollingIntervalsAreSeconds_data() {
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<int>("interval"); // -1: none
         QTest::newRow("60") << qint64(60) << int(PollingInterval::oneMinute);
@@ -83,8 +77,7 @@ private Q_SLOTS:
         QTest::newRow("0") << qint64(0) << -1;
         QTest::newRow("-300") << qint64(-300) << -1;
     }
-    void pollingIntervalsAreSeconds()
-    {
+    void pollingIntervalsAreSeconds() {
         QFETCH(qint64, seconds);
         QFETCH(int, interval);
         const std::optional<PollingInterval> made = pollingIntervalFromRawValue(seconds);
@@ -98,21 +91,20 @@ private Q_SLOTS:
         QCOMPARE(duration(*made), std::chrono::seconds(seconds));
     }
 
-    void checksCategory_data()
-    {
+    void checksCategory_data() {
         QTest::addColumn<qint64>("completed");
         QTest::addColumn<qint64>("total");
         QTest::addColumn<qint64>("failed");
         QTest::addColumn<QString>("category");
         QTest::newRow("no checks") << qint64(0) << qint64(0) << qint64(0) << "None";
-        QTest::newRow("no checks but failures counted") << qint64(0) << qint64(0) << qint64(2) << "None";
+        QTest::newRow("no checks but failures counted")
+            << qint64(0) << qint64(0) << qint64(2) << "None";
         QTest::newRow("3 of 5, 1 failed") << qint64(3) << qint64(5) << qint64(1) << "Fail";
         QTest::newRow("5 of 5, 1 failed") << qint64(5) << qint64(5) << qint64(1) << "Fail";
         QTest::newRow("5 of 5") << qint64(5) << qint64(5) << qint64(0) << "Pass";
         QTest::newRow("4 of 5") << qint64(4) << qint64(5) << qint64(0) << "Pending";
     }
-    void checksCategory()
-    {
+    void checksCategory() {
         QFETCH(qint64, completed);
         QFETCH(qint64, total);
         QFETCH(qint64, failed);
@@ -120,10 +112,11 @@ private Q_SLOTS:
         QCOMPARE(rawValue(::checksCategory(ProgressCount{completed, total, failed})), category);
     }
 
-    void mappingsKeepTheCase()
-    {
-        QCOMPARE(mergeabilityFilter(PullRequestMergeability::mergeable), MergeabilityFilter::mergeable);
-        QCOMPARE(mergeabilityFilter(PullRequestMergeability::conflicting), MergeabilityFilter::conflicting);
+    void mappingsKeepTheCase() {
+        QCOMPARE(mergeabilityFilter(PullRequestMergeability::mergeable),
+                 MergeabilityFilter::mergeable);
+        QCOMPARE(mergeabilityFilter(PullRequestMergeability::conflicting),
+                 MergeabilityFilter::conflicting);
         QCOMPARE(mergeabilityFilter(PullRequestMergeability::unknown), MergeabilityFilter::unknown);
         QCOMPARE(reviewerScope(ReviewerFilter::myself), ReviewerScope::myself);
         QCOMPARE(reviewerScope(ReviewerFilter::any), ReviewerScope::any);

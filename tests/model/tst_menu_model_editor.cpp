@@ -14,12 +14,12 @@ namespace {
 
 const QString app = QStringLiteral("acme/app");
 
-bool git(const QString& directory, const QStringList& arguments)
-{
+bool git(const QString& directory, const QStringList& arguments) {
     QProcess process;
     process.setWorkingDirectory(directory);
     process.start(QStringLiteral("/usr/bin/git"), arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 } // namespace
@@ -35,8 +35,7 @@ private:
     QString codeLog() const { return m_root.filePath("code.log"); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(m_root.isValid());
         qputenv("GIT_AUTHOR_NAME", "Test");
         qputenv("GIT_AUTHOR_EMAIL", "test@example.invalid");
@@ -53,7 +52,8 @@ private Q_SLOTS:
         readme.close();
         QVERIFY(git(seed, {"add", "README"}));
         QVERIFY(git(seed, {"commit", "--quiet", "-m", "First"}));
-        QVERIFY(git(seed, {"push", "--quiet", "origin", "HEAD:main", "HEAD:refs/heads/topic/login"}));
+        QVERIFY(
+            git(seed, {"push", "--quiet", "origin", "HEAD:main", "HEAD:refs/heads/topic/login"}));
         QVERIFY(QDir().mkpath(projects()));
         QVERIFY(git(projects(), {"clone", "--quiet", origin, "app"}));
 
@@ -62,7 +62,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(bin));
         QFile code(bin + "/code");
         QVERIFY(code.open(QIODevice::WriteOnly));
-        code.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(codeLog()).toUtf8());
+        code.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(codeLog()).toUtf8());
         code.close();
         QVERIFY(code.setPermissions(code.permissions() | QFileDevice::ExeOwner));
         m_path = qgetenv("PATH");
@@ -71,8 +72,7 @@ private Q_SLOTS:
 
     void cleanupTestCase() { qputenv("PATH", m_path); }
 
-    void opensTheHeadBranchInAWorktree()
-    {
+    void opensTheHeadBranchInAWorktree() {
         QVERIFY2(!QFile::exists("/usr/local/bin/code") && !QFile::exists("/opt/homebrew/bin/code"),
                  "an installed editor would be found before the stand-in");
         ModelFixture fixture;
@@ -80,8 +80,9 @@ private Q_SLOTS:
         // Blanks around the folder are trimmed where it is used.
         model->setProjectDirectory("  " + projects() + "\n");
         QStringList progress;
-        const std::optional<QString> result = QCoro::waitFor(model->openInEditor(
-            PullRequestBuilder(app, 1).head("topic/login"), [&progress](QString text) { progress.append(text); }));
+        const std::optional<QString> result = QCoro::waitFor(
+            model->openInEditor(PullRequestBuilder(app, 1).head("topic/login"),
+                                [&progress](QString text) { progress.append(text); }));
         QCOMPARE(result, std::nullopt);
 
         const QString worktree = projects() + "/.brindlecot-worktrees/app/topic-login";
@@ -94,8 +95,7 @@ private Q_SLOTS:
         QCOMPARE(progress.last(), QString("Opening Visual Studio Code…"));
     }
 
-    void aMissingBranchReportsGitsFailure()
-    {
+    void aMissingBranchReportsGitsFailure() {
         ModelFixture fixture;
         const auto model = fixture.makeModel();
         model->setProjectDirectory(projects());

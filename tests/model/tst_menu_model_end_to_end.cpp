@@ -33,10 +33,10 @@ const QString searchFragment = QStringLiteral("search(query:$q");
 const QString rulesFragment = QStringLiteral("nodes(ids:$ids)");
 
 /// The open pull requests "GitHub" has, per repository.
-const QHash<QString, QList<int>> pullRequestsByRepository{{"acme/app", {11, 12}}, {"acme/lib", {21}}};
+const QHash<QString, QList<int>> pullRequestsByRepository{{"acme/app", {11, 12}},
+                                                          {"acme/lib", {21}}};
 
-QJsonObject node(const QString& repository, int number)
-{
+QJsonObject node(const QString& repository, int number) {
     return QJsonObject{
         {"number", number},
         {"title", QStringLiteral("Change %1").arg(number)},
@@ -52,8 +52,7 @@ QJsonObject node(const QString& repository, int number)
 }
 
 /// One page with the pull requests of every repository the query names.
-FakeReply searchAnswer(const RecordedRequest& request)
-{
+FakeReply searchAnswer(const RecordedRequest& request) {
     QJsonArray nodes;
     const QRegularExpression repo(QStringLiteral("repo:(\\S+)"));
     for (auto match = repo.globalMatch(request.variable("q")); match.hasNext();) {
@@ -63,26 +62,31 @@ FakeReply searchAnswer(const RecordedRequest& request)
     }
     return FakeReply::graphQL(QJsonObject{
         {"search", QJsonObject{{"issueCount", nodes.size()},
-                               {"pageInfo", QJsonObject{{"hasNextPage", false}, {"endCursor", QJsonValue::Null}}},
+                               {"pageInfo", QJsonObject{{"hasNextPage", false},
+                                                        {"endCursor", QJsonValue::Null}}},
                                {"nodes", nodes}}}});
 }
 
 /// No base branch has review rules.
-FakeReply rulesAnswer(const RecordedRequest& request)
-{
+FakeReply rulesAnswer(const RecordedRequest& request) {
     QJsonArray nodes;
     for (qsizetype i = 0; i < request.variables.value("ids").toArray().size(); ++i)
         nodes.append(QJsonObject());
     return FakeReply::graphQL(QJsonObject{{"nodes", nodes}});
 }
 
-QJsonArray repositoryListing()
-{
+QJsonArray repositoryListing() {
     return QJsonArray{
-        QJsonObject{{"full_name", "acme/app"}, {"visibility", "private"}, {"language", "C++"},
-                    {"default_branch", "main"}, {"archived", false}},
-        QJsonObject{{"full_name", "acme/lib"}, {"visibility", "public"}, {"language", QJsonValue::Null},
-                    {"default_branch", "trunk"}, {"archived", false}},
+        QJsonObject{{"full_name", "acme/app"},
+                    {"visibility", "private"},
+                    {"language", "C++"},
+                    {"default_branch", "main"},
+                    {"archived", false}},
+        QJsonObject{{"full_name", "acme/lib"},
+                    {"visibility", "public"},
+                    {"language", QJsonValue::Null},
+                    {"default_branch", "trunk"},
+                    {"archived", false}},
     };
 }
 
@@ -92,59 +96,61 @@ class MenuModelEndToEndTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<PullRequestMenuModel> makeModel()
-    {
-        auto defaults = std::make_shared<JsonUserDefaults>(m_folder.filePath("config/settings.json"));
-        auto provider = std::make_shared<GitHubProvider>(QStringLiteral("github.com"), GhTestEnvironment::ghPath(),
-                                                         std::make_shared<ProcessCommandRunner>(30s));
+    std::unique_ptr<PullRequestMenuModel> makeModel() {
+        auto defaults =
+            std::make_shared<JsonUserDefaults>(m_folder.filePath("config/settings.json"));
+        auto provider = std::make_shared<GitHubProvider>(
+            QStringLiteral("github.com"), GhTestEnvironment::ghPath(),
+            std::make_shared<ProcessCommandRunner>(30s));
         return std::make_unique<PullRequestMenuModel>(
-            provider, VisitStore(defaults, QStringLiteral("lastVisitedAt.")), defaults, cache(), m_notifier,
-            std::make_shared<FakeLoginItem>(), m_clock);
+            provider, VisitStore(defaults, QStringLiteral("lastVisitedAt.")), defaults, cache(),
+            m_notifier, std::make_shared<FakeLoginItem>(), m_clock);
     }
 
-    PullRequestDiskCache cache() const
-    {
-        return PullRequestDiskCache(QUrl::fromLocalFile(m_folder.filePath("data/pull-requests.json")));
+    PullRequestDiskCache cache() const {
+        return PullRequestDiskCache(
+            QUrl::fromLocalFile(m_folder.filePath("data/pull-requests.json")));
     }
 
-    QByteArray cacheFile() const
-    {
+    QByteArray cacheFile() const {
         QFile file(cache().fileURL().toLocalFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QTemporaryDir m_folder;
     std::unique_ptr<GhTestEnvironment> m_gh;
-    std::shared_ptr<FakePullRequestNotifier> m_notifier = std::make_shared<FakePullRequestNotifier>();
+    std::shared_ptr<FakePullRequestNotifier> m_notifier =
+        std::make_shared<FakePullRequestNotifier>();
     std::shared_ptr<ManualMenuModelClock> m_clock = std::make_shared<ManualMenuModelClock>();
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY2(!GhTestEnvironment::ghPath().isEmpty(), "gh is not installed");
         m_gh = std::make_unique<GhTestEnvironment>();
         QVERIFY2(m_gh->isValid(), qPrintable(m_gh->errorString()));
         m_gh->server().routeGraphQL(searchFragment, searchAnswer);
         m_gh->server().routeGraphQL(rulesFragment, rulesAnswer);
-        m_gh->server().route("GET", "/user/repos",
-                             [](const RecordedRequest&) { return FakeReply::json(repositoryListing()); });
+        m_gh->server().route("GET", "/user/repos", [](const RecordedRequest&) {
+            return FakeReply::json(repositoryListing());
+        });
         m_notifier->setAuthorization(NotificationAuthorization::denied);
     }
 
-    void freshInstallToCachedData()
-    {
+    void freshInstallToCachedData() {
         // A fresh install: nothing stored, no cache file.
         auto model = makeModel();
         QCOMPARE(model->state(), State::idle());
         model->menuOpened();
-        QTRY_VERIFY_WITH_TIMEOUT(!model->isRefreshing() && model->state() == State::loaded(), ghLimit);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isRefreshing() && model->state() == State::loaded(),
+                                 ghLimit);
         QCOMPARE(model->refreshError(), std::nullopt);
         QCOMPARE(model->account(), std::optional<QString>("octocat"));
         QVERIFY(model->rows().isEmpty());
         QVERIFY(model->selectedRepositories().isEmpty());
         QCOMPARE(model->repositories().size(), 2);
         QCOMPARE(model->repositories().at(0),
-                 (RepositorySummary{"acme/app", QStringLiteral("private"), QStringLiteral("C++"), QStringLiteral("main"), false}));
+                 (RepositorySummary{"acme/app", QStringLiteral("private"), QStringLiteral("C++"),
+                                    QStringLiteral("main"), false}));
         // Nothing was selected, so nothing was searched.
         QVERIFY(m_gh->server().graphQLRequests(searchFragment).isEmpty());
 
@@ -160,7 +166,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(model->rows().size() == 3 && !model->isRefreshing(), ghLimit);
         QCOMPARE(m_gh->server().graphQLRequests(searchFragment).size(), 1);
         QCOMPARE(model->state(), State::loaded());
-        const CachedPullRequestSnapshot written = CachedPullRequestSnapshot::fromJsonBytes(cacheFile());
+        const CachedPullRequestSnapshot written =
+            CachedPullRequestSnapshot::fromJsonBytes(cacheFile());
         QCOMPARE(written.pullRequests.size(), 3);
         QCOMPARE(written.repositoryScope, std::optional<QSet<QString>>({"acme/app", "acme/lib"}));
         QCOMPARE(written.account, std::optional<QString>("octocat"));
@@ -172,17 +179,19 @@ private Q_SLOTS:
         QCOMPARE(model->state(), State::loaded());
         QCOMPARE(model->rows().size(), 3);
         // The file keeps whole seconds.
-        QCOMPARE(model->lastRefreshed(),
-                 std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(refreshed->toSecsSinceEpoch(), Qt::UTC)));
+        QCOMPARE(model->lastRefreshed(), std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(
+                                             refreshed->toSecsSinceEpoch(), Qt::UTC)));
         QCOMPARE(model->selectedRepositories(), (QSet<QString>{"acme/app", "acme/lib"}));
 
         // gh signed out: the rows stay, with a warning, and the file is left alone.
         const QByteArray before = cacheFile();
         m_gh->signOut();
         model->menuOpened();
-        QTRY_VERIFY_WITH_TIMEOUT(model->refreshError().has_value() && !model->isRefreshing(), ghLimit);
-        QVERIFY2(model->refreshError()->startsWith("Showing cached data: You are not logged into any"),
-                 qPrintable(*model->refreshError()));
+        QTRY_VERIFY_WITH_TIMEOUT(model->refreshError().has_value() && !model->isRefreshing(),
+                                 ghLimit);
+        QVERIFY2(
+            model->refreshError()->startsWith("Showing cached data: You are not logged into any"),
+            qPrintable(*model->refreshError()));
         QCOMPARE(model->rows().size(), 3);
         QCOMPARE(model->state(), State::loaded());
         QCOMPARE(cacheFile(), before);

@@ -17,22 +17,19 @@ namespace {
 
 const QString app = QStringLiteral("acme/app");
 
-PullRequestID idOf(qint64 number)
-{
+PullRequestID idOf(qint64 number) {
     return PullRequestID{QStringLiteral("github"), QStringLiteral("github.com"), app, number};
 }
 
 /// Waits until the delivery task of the last refresh (if any) has ended.
-bool deliveryEnded(const PullRequestMenuModel& model)
-{
+bool deliveryEnded(const PullRequestMenuModel& model) {
     if (!model.notificationDeliveryTask())
         return true;
     const ModelTask delivery = *model.notificationDeliveryTask();
     return QTest::qWaitFor([&] { return delivery.hasEnded(); }, 10000);
 }
 
-QCoro::Task<void> refreshAndDeliver(PullRequestMenuModel* model)
-{
+QCoro::Task<void> refreshAndDeliver(PullRequestMenuModel* model) {
     co_await model->refresh();
 }
 
@@ -43,8 +40,7 @@ class MenuModelNotificationsTest : public QObject {
 
 private:
     /// A model with both switches on, the permission granted and one repository selected.
-    static std::unique_ptr<PullRequestMenuModel> switchedOn(ModelFixture& fixture)
-    {
+    static std::unique_ptr<PullRequestMenuModel> switchedOn(ModelFixture& fixture) {
         fixture.selectRepositories({app});
         fixture.defaults->setStoredValue("notifications.unblocked", true);
         fixture.defaults->setStoredValue("notifications.newPullRequests", true);
@@ -54,15 +50,13 @@ private:
         return model;
     }
 
-    static void refresh(PullRequestMenuModel& model)
-    {
+    static void refresh(PullRequestMenuModel& model) {
         QCoro::waitFor(refreshAndDeliver(&model));
         QVERIFY(deliveryEnded(model));
     }
 
 private Q_SLOTS:
-    void setUpAtStart_data()
-    {
+    void setUpAtStart_data() {
         QTest::addColumn<QVariant>("storedUnblocked");
         QTest::addColumn<QVariant>("storedNew");
         QTest::addColumn<Auth>("authorization");
@@ -75,24 +69,28 @@ private Q_SLOTS:
 
         const QVariant absent;
         QTest::newRow("first start, granted in the prompt")
-            << absent << absent << Auth::notDetermined << true << false << 1 << 1 << QVariant(true) << absent;
+            << absent << absent << Auth::notDetermined << true << false << 1 << 1 << QVariant(true)
+            << absent;
         QTest::newRow("first start, refused in the prompt")
-            << absent << absent << Auth::notDetermined << false << false << 1 << 1 << QVariant(false) << absent;
+            << absent << absent << Auth::notDetermined << false << false << 1 << 1
+            << QVariant(false) << absent;
         QTest::newRow("first start, the request fails")
-            << absent << absent << Auth::notDetermined << true << true << 1 << 1 << QVariant(false) << absent;
+            << absent << absent << Auth::notDetermined << true << true << 1 << 1 << QVariant(false)
+            << absent;
         QTest::newRow("first start, already authorized")
-            << absent << absent << Auth::authorized << true << false << 1 << 0 << QVariant(true) << absent;
+            << absent << absent << Auth::authorized << true << false << 1 << 0 << QVariant(true)
+            << absent;
         QTest::newRow("set up before, both off: no question")
-            << QVariant(false) << absent << Auth::notDetermined << true << false << 0 << 0 << QVariant(false) << absent;
+            << QVariant(false) << absent << Auth::notDetermined << true << false << 0 << 0
+            << QVariant(false) << absent;
         QTest::newRow("switches on, permission withdrawn")
-            << QVariant(true) << QVariant(true) << Auth::denied << true << false << 1 << 0 << QVariant(false)
-            << QVariant(false);
+            << QVariant(true) << QVariant(true) << Auth::denied << true << false << 1 << 0
+            << QVariant(false) << QVariant(false);
         QTest::newRow("only new on, still authorized")
-            << QVariant(false) << QVariant(true) << Auth::authorized << true << false << 1 << 0 << QVariant(false)
-            << QVariant(true);
+            << QVariant(false) << QVariant(true) << Auth::authorized << true << false << 1 << 0
+            << QVariant(false) << QVariant(true);
     }
-    void setUpAtStart()
-    {
+    void setUpAtStart() {
         QFETCH(QVariant, storedUnblocked);
         QFETCH(QVariant, storedNew);
         QFETCH(Auth, authorization);
@@ -127,8 +125,7 @@ private Q_SLOTS:
         QCOMPARE(model->settingsError(), std::nullopt);
     }
 
-    void switching_data()
-    {
+    void switching_data() {
         QTest::addColumn<bool>("unblocked");
         QTest::addColumn<bool>("onBefore");
         QTest::addColumn<Auth>("authorization");
@@ -145,9 +142,11 @@ private Q_SLOTS:
             QTest::addRow("%s: off, denied", which)
                 << unblocked << false << Auth::denied << true << false << false << true << "";
             QTest::addRow("%s: off, asked and granted", which)
-                << unblocked << false << Auth::notDetermined << true << false << true << false << "";
+                << unblocked << false << Auth::notDetermined << true << false << true << false
+                << "";
             QTest::addRow("%s: off, asked and refused", which)
-                << unblocked << false << Auth::notDetermined << false << false << false << true << "";
+                << unblocked << false << Auth::notDetermined << false << false << false << true
+                << "";
             QTest::addRow("%s: off, the request fails", which)
                 << unblocked << false << Auth::notDetermined << true << true << false << false
                 << "Notifications could not be enabled: service gone";
@@ -155,8 +154,7 @@ private Q_SLOTS:
                 << unblocked << true << Auth::denied << true << false << false << false << "";
         }
     }
-    void switching()
-    {
+    void switching() {
         QFETCH(bool, unblocked);
         QFETCH(bool, onBefore);
         QFETCH(Auth, authorization);
@@ -174,7 +172,8 @@ private Q_SLOTS:
         QVERIFY(ModelFixture::settle(*model));
         if (onBefore) {
             fixture.notifier->setAuthorization(Auth::authorized);
-            QCoro::waitFor(unblocked ? model->toggleUnblockedNotifications() : model->toggleNewPullRequestNotifications());
+            QCoro::waitFor(unblocked ? model->toggleUnblockedNotifications()
+                                     : model->toggleNewPullRequestNotifications());
         }
         fixture.notifier->setAuthorization(authorization);
         fixture.notifier->setRequestAnswer(requestAnswer);
@@ -182,9 +181,11 @@ private Q_SLOTS:
             fixture.notifier->setRequestFailure(QStringLiteral("service gone"));
         const int askedBefore = fixture.notifier->authorizationCalls();
 
-        QCoro::waitFor(unblocked ? model->toggleUnblockedNotifications() : model->toggleNewPullRequestNotifications());
+        QCoro::waitFor(unblocked ? model->toggleUnblockedNotifications()
+                                 : model->toggleNewPullRequestNotifications());
 
-        const bool isOn = unblocked ? model->unblockedNotificationsEnabled() : model->newPullRequestNotificationsEnabled();
+        const bool isOn = unblocked ? model->unblockedNotificationsEnabled()
+                                    : model->newPullRequestNotificationsEnabled();
         QCOMPARE(isOn, onAfter);
         QCOMPARE(fixture.defaults->storedValue(key), QVariant(onAfter));
         QCOMPARE(model->notificationSettingsRequired(), alert);
@@ -193,8 +194,7 @@ private Q_SLOTS:
             QCOMPARE(fixture.notifier->authorizationCalls(), askedBefore);
     }
 
-    void switchingWaitsForTheStartUpSetUp()
-    {
+    void switchingWaitsForTheStartUpSetUp() {
         ModelFixture fixture;
         fixture.notifier->setAuthorization(Auth::authorized);
         fixture.notifier->holdAuthorization(true);
@@ -202,7 +202,8 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.notifier->authorizationCalls(), 1);
 
         bool toggled = false;
-        auto toggle = model->toggleNewPullRequestNotifications().then([&toggled] { toggled = true; });
+        auto toggle =
+            model->toggleNewPullRequestNotifications().then([&toggled] { toggled = true; });
         QCoreApplication::processEvents();
         QVERIFY(!toggled);
         QCOMPARE(fixture.notifier->authorizationCalls(), 1);
@@ -214,12 +215,12 @@ private Q_SLOTS:
         QCOMPARE(fixture.notifier->authorizationCalls(), 2);
     }
 
-    void newPullRequestsAreThoseCreatedAfterTheLastRefresh()
-    {
+    void newPullRequestsAreThoseCreatedAfterTheLastRefresh() {
         ModelFixture fixture;
         const auto model = switchedOn(fixture);
         const QDateTime first = fixture.clock->now();
-        fixture.provider->setPullRequests({PullRequestBuilder(app, 1).createdAt(first.addSecs(-60))});
+        fixture.provider->setPullRequests(
+            {PullRequestBuilder(app, 1).createdAt(first.addSecs(-60))});
         refresh(*model);
         // The first refresh after start only lays the baseline.
         QVERIFY(fixture.notifier->posts().isEmpty());
@@ -231,8 +232,8 @@ private Q_SLOTS:
         fixture.provider->setPullRequests({
             PullRequestBuilder(app, 1).createdAt(first.addSecs(-60)),
             PullRequestBuilder(app, 2).createdAt(first.addSecs(30)),
-            PullRequestBuilder(app, 3).createdAt(first),             // at the baseline time: not new
-            PullRequestBuilder(app, 4).createdAt(std::nullopt),      // no creation time: never new
+            PullRequestBuilder(app, 3).createdAt(first),        // at the baseline time: not new
+            PullRequestBuilder(app, 4).createdAt(std::nullopt), // no creation time: never new
             PullRequestBuilder(app, 5).createdAt(first.addSecs(-5)), // older than the baseline
             PullRequestBuilder(app, 6).createdAt(first.addSecs(1)),
         });
@@ -240,8 +241,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.notifier->posts(), (QList<Post>{{"new", idOf(2)}, {"new", idOf(6)}}));
     }
 
-    void aPullRequestAlreadyShownIsNotNew()
-    {
+    void aPullRequestAlreadyShownIsNotNew() {
         ModelFixture fixture;
         const auto model = switchedOn(fixture);
         const QDateTime later = fixture.clock->now().addSecs(3600);
@@ -253,8 +253,7 @@ private Q_SLOTS:
         QVERIFY(fixture.notifier->posts().isEmpty());
     }
 
-    void aChangedScopeAnnouncesNothing_data()
-    {
+    void aChangedScopeAnnouncesNothing_data() {
         QTest::addColumn<QString>("change");
         QTest::newRow("status filter") << "status";
         QTest::newRow("checks filter") << "checks";
@@ -262,8 +261,7 @@ private Q_SLOTS:
         QTest::newRow("mergeability filter") << "mergeability";
         QTest::newRow("account") << "account";
     }
-    void aChangedScopeAnnouncesNothing()
-    {
+    void aChangedScopeAnnouncesNothing() {
         QFETCH(QString, change);
         ModelFixture fixture;
         const auto model = switchedOn(fixture);
@@ -280,22 +278,24 @@ private Q_SLOTS:
         else if (change == "mergeability")
             model->toggleMergeability(MergeabilityFilter::conflicting);
         else
-            fixture.provider->setAuthenticationStatus(AuthenticationStatus::authenticated(QStringLiteral("hubot")));
+            fixture.provider->setAuthenticationStatus(
+                AuthenticationStatus::authenticated(QStringLiteral("hubot")));
 
         fixture.clock->advance(60s);
-        fixture.provider->setPullRequests({PullRequestBuilder(app, 1), PullRequestBuilder(app, 2).createdAt(start.addSecs(30))});
+        fixture.provider->setPullRequests(
+            {PullRequestBuilder(app, 1), PullRequestBuilder(app, 2).createdAt(start.addSecs(30))});
         refresh(*model);
         QVERIFY(fixture.notifier->posts().isEmpty());
         // The baseline now holds the new scope, so the next refresh can announce again.
         fixture.clock->advance(60s);
-        fixture.provider->setPullRequests({PullRequestBuilder(app, 1), PullRequestBuilder(app, 2).createdAt(start.addSecs(30)),
-                                           PullRequestBuilder(app, 3).createdAt(start.addSecs(90))});
+        fixture.provider->setPullRequests(
+            {PullRequestBuilder(app, 1), PullRequestBuilder(app, 2).createdAt(start.addSecs(30)),
+             PullRequestBuilder(app, 3).createdAt(start.addSecs(90))});
         refresh(*model);
         QCOMPARE(fixture.notifier->posts(), (QList<Post>{{"new", idOf(3)}}));
     }
 
-    void unblockedPullRequestsAreAnnouncedAfterData()
-    {
+    void unblockedPullRequestsAreAnnouncedAfterData() {
         ModelFixture fixture;
         fixture.selectRepositories({app});
         fixture.defaults->setStoredValue("notifications.unblocked", true);
@@ -307,7 +307,9 @@ private Q_SLOTS:
             {
                 PullRequestBuilder(app, 1).mergeability(PullRequestMergeability::conflicting),
                 PullRequestBuilder(app, 2).checks(2, 3, 1),
-                PullRequestBuilder(app, 3).mergeability(PullRequestMergeability::mergeable).updatedAt(t.addSecs(10)),
+                PullRequestBuilder(app, 3)
+                    .mergeability(PullRequestMergeability::mergeable)
+                    .updatedAt(t.addSecs(10)),
                 PullRequestBuilder(app, 4).checks(1, 3, 0),
             },
             {app}));
@@ -324,18 +326,17 @@ private Q_SLOTS:
             PullRequestBuilder(app, 1).updatedAt(t.addSecs(50)),
         });
         refresh(*model);
-        QCOMPARE(fixture.notifier->posts(), (QList<Post>{{"unblocked", idOf(1)}, {"unblocked", idOf(2)}}));
+        QCOMPARE(fixture.notifier->posts(),
+                 (QList<Post>{{"unblocked", idOf(1)}, {"unblocked", idOf(2)}}));
     }
 
-    void theNewerOfTwoPreviousRecordsDecidesBlocked_data()
-    {
+    void theNewerOfTwoPreviousRecordsDecidesBlocked_data() {
         QTest::addColumn<bool>("newerIsBlocked");
         QTest::addColumn<bool>("announced");
         QTest::newRow("newer record blocked") << true << true;
         QTest::newRow("newer record not blocked") << false << false;
     }
-    void theNewerOfTwoPreviousRecordsDecidesBlocked()
-    {
+    void theNewerOfTwoPreviousRecordsDecidesBlocked() {
         QFETCH(bool, newerIsBlocked);
         QFETCH(bool, announced);
         ModelFixture fixture;
@@ -350,8 +351,12 @@ private Q_SLOTS:
 
         // The previous list comes from a first refresh that returned the record twice.
         fixture.provider->setPullRequests({
-            PullRequestBuilder(app, 1).mergeability(newerIsBlocked ? pending : conflicting).updatedAt(t),
-            PullRequestBuilder(app, 1).mergeability(newerIsBlocked ? conflicting : pending).updatedAt(t.addSecs(5)),
+            PullRequestBuilder(app, 1)
+                .mergeability(newerIsBlocked ? pending : conflicting)
+                .updatedAt(t),
+            PullRequestBuilder(app, 1)
+                .mergeability(newerIsBlocked ? conflicting : pending)
+                .updatedAt(t.addSecs(5)),
         });
         refresh(*model);
         fixture.provider->setPullRequests({PullRequestBuilder(app, 1).updatedAt(t.addSecs(10))});
@@ -359,23 +364,24 @@ private Q_SLOTS:
         QCOMPARE(fixture.notifier->posts().size(), announced ? 1 : 0);
     }
 
-    void postingFailuresAreReported_data()
-    {
+    void postingFailuresAreReported_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unblocked") << "unblocked" << "An unblocked notification could not be delivered: bus down";
-        QTest::newRow("new") << "new" << "A new pull request notification could not be delivered: bus down";
+        QTest::newRow("unblocked") << "unblocked"
+                                   << "An unblocked notification could not be delivered: bus down";
+        QTest::newRow("new") << "new"
+                             << "A new pull request notification could not be delivered: bus down";
     }
-    void postingFailuresAreReported()
-    {
+    void postingFailuresAreReported() {
         QFETCH(QString, kind);
         QFETCH(QString, message);
         ModelFixture fixture;
         const auto model = switchedOn(fixture);
         fixture.notifier->setPostFailure(kind, QStringLiteral("bus down"));
         const QDateTime start = fixture.clock->now();
-        fixture.provider->setPullRequests({PullRequestBuilder(app, 1).mergeability(PullRequestMergeability::conflicting),
-                                           PullRequestBuilder(app, 2).mergeability(PullRequestMergeability::conflicting)});
+        fixture.provider->setPullRequests(
+            {PullRequestBuilder(app, 1).mergeability(PullRequestMergeability::conflicting),
+             PullRequestBuilder(app, 2).mergeability(PullRequestMergeability::conflicting)});
         refresh(*model);
         fixture.clock->advance(60s);
         fixture.provider->setPullRequests({PullRequestBuilder(app, 1), PullRequestBuilder(app, 2),
@@ -387,8 +393,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.notifier->attempts(), 4);
     }
 
-    void withBothSwitchesOffTheBaselineStillMoves()
-    {
+    void withBothSwitchesOffTheBaselineStillMoves() {
         ModelFixture fixture;
         fixture.selectRepositories({app});
         fixture.defaults->setStoredValue("notifications.unblocked", false);
@@ -400,8 +405,10 @@ private Q_SLOTS:
         QVERIFY(!model->notificationDeliveryTask()); // no data before and nothing new
 
         fixture.clock->advance(60s);
-        QSignalSpy baselineChanged(model.get(), &PullRequestMenuModel::newPullRequestBaselineChanged);
-        fixture.provider->setPullRequests({PullRequestBuilder(app, 1), PullRequestBuilder(app, 2).createdAt(start.addSecs(1))});
+        QSignalSpy baselineChanged(model.get(),
+                                   &PullRequestMenuModel::newPullRequestBaselineChanged);
+        fixture.provider->setPullRequests(
+            {PullRequestBuilder(app, 1), PullRequestBuilder(app, 2).createdAt(start.addSecs(1))});
         refresh(*model);
         QCOMPARE(baselineChanged.count(), 1);
         QCOMPARE(model->newPullRequestBaseline()->ids, (QSet<PullRequestID>{idOf(1), idOf(2)}));
@@ -410,8 +417,7 @@ private Q_SLOTS:
         QVERIFY(fixture.notifier->posts().isEmpty());
     }
 
-    void aDeliveryIsReplacedOnlyByARefreshWithWork()
-    {
+    void aDeliveryIsReplacedOnlyByARefreshWithWork() {
         ModelFixture fixture;
         fixture.selectRepositories({app});
         fixture.defaults->setStoredValue("notifications.unblocked", true);
@@ -419,7 +425,8 @@ private Q_SLOTS:
         // The start-up set-up stays pending, so every delivery waits for it.
         fixture.notifier->holdAuthorization(true);
         fixture.writeSnapshot(ModelFixture::snapshotOf(
-            {PullRequestBuilder(app, 1).mergeability(PullRequestMergeability::conflicting)}, {app}));
+            {PullRequestBuilder(app, 1).mergeability(PullRequestMergeability::conflicting)},
+            {app}));
         const auto model = fixture.makeModel();
         QTRY_COMPARE(fixture.notifier->authorizationCalls(), 1);
 
@@ -447,8 +454,7 @@ private Q_SLOTS:
         QVERIFY(fixture.notifier->posts().isEmpty());
     }
 
-    void aFailedRefreshLeavesTheBaseline()
-    {
+    void aFailedRefreshLeavesTheBaseline() {
         ModelFixture fixture;
         const auto model = switchedOn(fixture);
         fixture.provider->setPullRequests({PullRequestBuilder(app, 1)});
@@ -457,7 +463,8 @@ private Q_SLOTS:
         fixture.clock->advance(60s);
         fixture.provider->setSearchFailure("down");
         refresh(*model);
-        fixture.provider->setAuthenticationStatus(AuthenticationStatus::notAuthenticated("signed out"));
+        fixture.provider->setAuthenticationStatus(
+            AuthenticationStatus::notAuthenticated("signed out"));
         refresh(*model);
         QCOMPARE(model->newPullRequestBaseline()->refreshedAt, laid);
     }

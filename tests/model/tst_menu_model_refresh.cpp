@@ -15,19 +15,16 @@ namespace {
 
 const QString app = QStringLiteral("acme/app");
 
-QList<PullRequest> threeOpen()
-{
+QList<PullRequest> threeOpen() {
     return {PullRequestBuilder(app, 1), PullRequestBuilder(app, 2), PullRequestBuilder(app, 3)};
 }
 
-QByteArray fileContents(const QString& path)
-{
+QByteArray fileContents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-CachedPullRequestSnapshot readSnapshot(const QString& path)
-{
+CachedPullRequestSnapshot readSnapshot(const QString& path) {
     return CachedPullRequestSnapshot::fromJsonBytes(fileContents(path));
 }
 
@@ -37,12 +34,11 @@ class MenuModelRefreshTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void outcomes_data()
-    {
+    void outcomes_data() {
         QTest::addColumn<bool>("withData");
         QTest::addColumn<int>("authentication"); // AuthenticationStatus::Kind
         QTest::addColumn<QString>("searchFailure");
-        QTest::addColumn<int>("state");          // State::Kind
+        QTest::addColumn<int>("state"); // State::Kind
         QTest::addColumn<QString>("stateMessage");
         QTest::addColumn<QString>("refreshError");
         QTest::addColumn<int>("rows");
@@ -51,28 +47,32 @@ private Q_SLOTS:
         using K = AuthenticationStatus::Kind;
         using S = State::Kind;
         QTest::newRow("signed out, data present")
-            << true << int(K::notAuthenticated) << "" << int(S::loaded) << "" << "Showing cached data: Sign in first."
-            << 2 << false;
+            << true << int(K::notAuthenticated) << "" << int(S::loaded) << ""
+            << "Showing cached data: Sign in first." << 2 << false;
         QTest::newRow("unavailable, data present")
-            << true << int(K::unavailable) << "" << int(S::loaded) << "" << "Showing cached data: Sign in first."
-            << 2 << false;
+            << true << int(K::unavailable) << "" << int(S::loaded) << ""
+            << "Showing cached data: Sign in first." << 2 << false;
         QTest::newRow("signed out, no data")
-            << false << int(K::notAuthenticated) << "" << int(S::signedOut) << "Sign in first." << "" << 0 << false;
+            << false << int(K::notAuthenticated) << "" << int(S::signedOut) << "Sign in first."
+            << "" << 0 << false;
         QTest::newRow("unavailable, no data")
-            << false << int(K::unavailable) << "" << int(S::unavailable) << "Sign in first." << "" << 0 << false;
+            << false << int(K::unavailable) << "" << int(S::unavailable) << "Sign in first."
+            << "" << 0 << false;
         QTest::newRow("fetch failed, data present")
             << true << int(K::authenticated) << "API rate limit exceeded" << int(S::loaded) << ""
             << "Showing cached data: API rate limit exceeded" << 2 << false;
         QTest::newRow("fetch failed, no data")
             << false << int(K::authenticated) << "API rate limit exceeded" << int(S::failed)
-            << "API rate limit exceeded" << "" << 0 << false;
+            << "API rate limit exceeded"
+            << "" << 0 << false;
         QTest::newRow("success, data present")
-            << true << int(K::authenticated) << "" << int(S::loaded) << "" << "" << 3 << true;
-        QTest::newRow("success, no data") << false << int(K::authenticated) << "" << int(S::loaded) << "" << "" << 3
-                                          << true;
+            << true << int(K::authenticated) << "" << int(S::loaded) << ""
+            << "" << 3 << true;
+        QTest::newRow("success, no data")
+            << false << int(K::authenticated) << "" << int(S::loaded) << ""
+            << "" << 3 << true;
     }
-    void outcomes()
-    {
+    void outcomes() {
         QFETCH(bool, withData);
         QFETCH(int, authentication);
         QFETCH(QString, searchFailure);
@@ -88,13 +88,16 @@ private Q_SLOTS:
             fixture.writeSnapshot(ModelFixture::snapshotOf(threeOpen().mid(0, 2), {app}));
         switch (AuthenticationStatus::Kind(authentication)) {
         case AuthenticationStatus::Kind::authenticated:
-            fixture.provider->setAuthenticationStatus(AuthenticationStatus::authenticated(QStringLiteral("hubot")));
+            fixture.provider->setAuthenticationStatus(
+                AuthenticationStatus::authenticated(QStringLiteral("hubot")));
             break;
         case AuthenticationStatus::Kind::notAuthenticated:
-            fixture.provider->setAuthenticationStatus(AuthenticationStatus::notAuthenticated("Sign in first."));
+            fixture.provider->setAuthenticationStatus(
+                AuthenticationStatus::notAuthenticated("Sign in first."));
             break;
         case AuthenticationStatus::Kind::unavailable:
-            fixture.provider->setAuthenticationStatus(AuthenticationStatus::unavailable("Sign in first."));
+            fixture.provider->setAuthenticationStatus(
+                AuthenticationStatus::unavailable("Sign in first."));
             break;
         }
         fixture.provider->setPullRequests(threeOpen());
@@ -123,16 +126,16 @@ private Q_SLOTS:
         }
     }
 
-    void cancellationAppliesNothing_data()
-    {
+    void cancellationAppliesNothing_data() {
         QTest::addColumn<int>("heldAt");
         QTest::addColumn<int>("stateAfter");
-        QTest::newRow("while checking authentication") << int(Op::authentication) << int(State::Kind::checkingAuthentication);
+        QTest::newRow("while checking authentication")
+            << int(Op::authentication) << int(State::Kind::checkingAuthentication);
         QTest::newRow("while searching") << int(Op::pullRequests) << int(State::Kind::loading);
-        QTest::newRow("while listing repositories") << int(Op::repositories) << int(State::Kind::loading);
+        QTest::newRow("while listing repositories")
+            << int(Op::repositories) << int(State::Kind::loading);
     }
-    void cancellationAppliesNothing()
-    {
+    void cancellationAppliesNothing() {
         QFETCH(int, heldAt);
         QFETCH(int, stateAfter);
         ModelFixture fixture;
@@ -157,8 +160,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(fixture.cachePath()));
     }
 
-    void aSecondCallWhileRunningReturnsAtOnce()
-    {
+    void aSecondCallWhileRunningReturnsAtOnce() {
         ModelFixture fixture;
         fixture.selectRepositories({app});
         fixture.provider->hold(Op::pullRequests, true);
@@ -175,8 +177,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.provider->calls(Op::pullRequests), 1);
     }
 
-    void keepsOneOpenRecordPerPullRequest()
-    {
+    void keepsOneOpenRecordPerPullRequest() {
         const QDateTime t1 = PullRequestBuilder::baseTime();
         const QDateTime t2 = t1.addSecs(60);
         ModelFixture fixture;
@@ -199,8 +200,7 @@ private Q_SLOTS:
         QCOMPARE(readSnapshot(fixture.cachePath()).pullRequests, model->allPullRequests());
     }
 
-    void uniquePullRequestsKeepsFirstPositionAndLatestContent()
-    {
+    void uniquePullRequestsKeepsFirstPositionAndLatestContent() {
         const QDateTime t = PullRequestBuilder::baseTime();
         const QList<PullRequest> input{
             PullRequestBuilder(app, 1).title("a").updatedAt(t),
@@ -215,25 +215,25 @@ private Q_SLOTS:
         QCOMPARE(titles, (QStringList{"a, later", "b", "c"}));
     }
 
-    void failedListingFallsBackToTheFetchedRepositories()
-    {
+    void failedListingFallsBackToTheFetchedRepositories() {
         ModelFixture fixture;
         fixture.selectRepositories({"zeta/one", "acme/app"});
-        fixture.provider->setPullRequests({PullRequestBuilder("zeta/one", 1), PullRequestBuilder(app, 2),
+        fixture.provider->setPullRequests({PullRequestBuilder("zeta/one", 1),
+                                           PullRequestBuilder(app, 2),
                                            PullRequestBuilder("zeta/one", 3)});
         fixture.provider->setListingFailure("listing failed");
         const auto model = fixture.makeModel();
         QCoro::waitFor(model->refresh());
 
-        const QList<RepositorySummary> expected{{"acme/app", std::nullopt, std::nullopt, std::nullopt, false},
-                                                {"zeta/one", std::nullopt, std::nullopt, std::nullopt, false}};
+        const QList<RepositorySummary> expected{
+            {"acme/app", std::nullopt, std::nullopt, std::nullopt, false},
+            {"zeta/one", std::nullopt, std::nullopt, std::nullopt, false}};
         QCOMPARE(model->repositories(), expected);
         QCOMPARE(model->refreshError(), std::nullopt);
         QCOMPARE(model->state(), State::loaded());
     }
 
-    void listedRepositoriesReachThePickerAndTheSnapshot()
-    {
+    void listedRepositoriesReachThePickerAndTheSnapshot() {
         ModelFixture fixture;
         fixture.selectRepositories({app});
         const QList<RepositorySummary> listed{{app, "private", "Swift", "main", false},
@@ -256,8 +256,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.provider->searchCalls().at(0).reviewerScope, ReviewerScope::myself);
     }
 
-    void firstRefreshOfAFreshInstallClearsTheSelection()
-    {
+    void firstRefreshOfAFreshInstallClearsTheSelection() {
         ModelFixture fixture;
         // Names stored by an older version that never marked the selection as configured.
         fixture.defaults->setStoredValue("filters.repositories", QStringList{app});
@@ -273,14 +272,15 @@ private Q_SLOTS:
         QCOMPARE(model->state(), State::loaded());
         QCOMPARE(model->allPullRequests().size(), 3);
         // The search ran for the selection of the moment, which the snapshot records.
-        QCOMPARE(readSnapshot(fixture.cachePath()).repositoryScope, std::optional<QSet<QString>>({app}));
+        QCOMPARE(readSnapshot(fixture.cachePath()).repositoryScope,
+                 std::optional<QSet<QString>>({app}));
 
         QCoro::waitFor(model->refresh());
-        QCOMPARE(readSnapshot(fixture.cachePath()).repositoryScope, std::optional<QSet<QString>>(QSet<QString>()));
+        QCOMPARE(readSnapshot(fixture.cachePath()).repositoryScope,
+                 std::optional<QSet<QString>>(QSet<QString>()));
     }
 
-    void aSelectionChangeDuringTheSearchDropsTheResult()
-    {
+    void aSelectionChangeDuringTheSearchDropsTheResult() {
         ModelFixture fixture;
         fixture.selectRepositories({app});
         fixture.provider->setPullRequests(threeOpen());
@@ -304,12 +304,12 @@ private Q_SLOTS:
         fixture.clock->advance(std::chrono::milliseconds(250));
         QTRY_COMPARE(model->state(), State::loaded());
         QCOMPARE(fixture.provider->searchCalls().size(), 2);
-        QCOMPARE(fixture.provider->searchCalls().at(1).repositories, (QSet<QString>{app, "acme/lib"}));
+        QCOMPARE(fixture.provider->searchCalls().at(1).repositories,
+                 (QSet<QString>{app, "acme/lib"}));
         QCOMPARE(dataChanged.count(), 1);
     }
 
-    void aRefreshOutlivedByItsModelEndsQuietly()
-    {
+    void aRefreshOutlivedByItsModelEndsQuietly() {
         ModelFixture fixture;
         fixture.selectRepositories({app});
         fixture.provider->hold(Op::pullRequests, true);

@@ -21,11 +21,10 @@ class MenuModelRestoreTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void conditions_data()
-    {
+    void conditions_data() {
         QTest::addColumn<QString>("storedReviewer");
         QTest::addColumn<QStringList>("selection");
-        QTest::addColumn<int>("snapshotReviewer"); // -1 absent, else ReviewerScope
+        QTest::addColumn<int>("snapshotReviewer");        // -1 absent, else ReviewerScope
         QTest::addColumn<QStringList>("repositoryScope"); // "<absent>" for none
         QTest::addColumn<QStringList>("reviewFilters");   // "<absent>" for none
         QTest::addColumn<QStringList>("states");          // "<absent>" for none
@@ -35,28 +34,32 @@ private Q_SLOTS:
         const int myself = int(ReviewerScope::myself);
         const int any = int(ReviewerScope::any);
         QTest::newRow("taken under the current conditions")
-            << "Myself" << QStringList{app} << myself << QStringList{app} << QStringList{} << QStringList{"open"} << true;
+            << "Myself" << QStringList{app} << myself << QStringList{app} << QStringList{}
+            << QStringList{"open"} << true;
         QTest::newRow("scope any, filter Myself")
-            << "Myself" << QStringList{app} << any << QStringList{app} << absent << QStringList{"open"} << false;
+            << "Myself" << QStringList{app} << any << QStringList{app} << absent
+            << QStringList{"open"} << false;
         QTest::newRow("scope any, filter Any")
-            << "Any" << QStringList{app} << any << QStringList{app} << absent << QStringList{"open"} << true;
+            << "Any" << QStringList{app} << any << QStringList{app} << absent << QStringList{"open"}
+            << true;
         QTest::newRow("one repository more than selected")
-            << "Myself" << QStringList{app} << myself << QStringList{app, lib} << absent << QStringList{"open"} << false;
+            << "Myself" << QStringList{app} << myself << QStringList{app, lib} << absent
+            << QStringList{"open"} << false;
         QTest::newRow("same repositories in another order")
-            << "Myself" << QStringList{lib, app} << myself << QStringList{app, lib} << absent << QStringList{"open"} << true;
+            << "Myself" << QStringList{lib, app} << myself << QStringList{app, lib} << absent
+            << QStringList{"open"} << true;
         QTest::newRow("with review filters")
             << "Myself" << QStringList{app} << myself << QStringList{app} << QStringList{"Approved"}
             << QStringList{"open"} << false;
         QTest::newRow("open and merged states")
-            << "Myself" << QStringList{app} << myself << QStringList{app} << absent << QStringList{"open", "merged"}
-            << false;
-        QTest::newRow("no states at all")
-            << "Myself" << QStringList{app} << myself << QStringList{app} << absent << QStringList{} << false;
+            << "Myself" << QStringList{app} << myself << QStringList{app} << absent
+            << QStringList{"open", "merged"} << false;
+        QTest::newRow("no states at all") << "Myself" << QStringList{app} << myself
+                                          << QStringList{app} << absent << QStringList{} << false;
         QTest::newRow("older version without conditions")
             << "Any" << QStringList{lib} << -1 << absent << absent << absent << true;
     }
-    void conditions()
-    {
+    void conditions() {
         QFETCH(QString, storedReviewer);
         QFETCH(QStringList, selection);
         QFETCH(int, snapshotReviewer);
@@ -68,15 +71,16 @@ private Q_SLOTS:
         ModelFixture fixture;
         fixture.selectRepositories(selection);
         fixture.defaults->setStoredValue("filters.reviewers", storedReviewer);
-        CachedPullRequestSnapshot snapshot = ModelFixture::snapshotOf(
-            {PullRequestBuilder(app, 1), PullRequestBuilder(lib, 2)}, {});
+        CachedPullRequestSnapshot snapshot =
+            ModelFixture::snapshotOf({PullRequestBuilder(app, 1), PullRequestBuilder(lib, 2)}, {});
         const auto asSet = [](const QStringList& list) -> std::optional<QSet<QString>> {
             if (list == QStringList{"<absent>"})
                 return std::nullopt;
             return QSet<QString>(list.begin(), list.end());
         };
-        snapshot.reviewerScope = snapshotReviewer < 0 ? std::nullopt
-                                                      : std::optional<ReviewerScope>(ReviewerScope(snapshotReviewer));
+        snapshot.reviewerScope =
+            snapshotReviewer < 0 ? std::nullopt
+                                 : std::optional<ReviewerScope>(ReviewerScope(snapshotReviewer));
         snapshot.repositoryScope = asSet(repositoryScope);
         snapshot.reviewFilters = asSet(reviewFilters);
         if (states == QStringList{"<absent>"}) {
@@ -102,8 +106,7 @@ private Q_SLOTS:
         QCOMPARE(model->settingsError(), std::nullopt);
     }
 
-    void adoptsOpenUniqueRecordsAndTheRepositoryList()
-    {
+    void adoptsOpenUniqueRecordsAndTheRepositoryList() {
         ModelFixture fixture;
         fixture.selectRepositories({app});
         const QDateTime t = PullRequestBuilder::baseTime();
@@ -126,7 +129,8 @@ private Q_SLOTS:
         QCOMPARE(titles, (QStringList{"newer", "three"}));
         QCOMPARE(model->repositories(), snapshot.repositories);
         // The file keeps whole seconds.
-        QCOMPARE(model->lastRefreshed(), std::optional<QDateTime>(QDateTime(QDate(2025, 2, 1), QTime(8, 30, 15), Qt::UTC)));
+        QCOMPARE(model->lastRefreshed(),
+                 std::optional<QDateTime>(QDateTime(QDate(2025, 2, 1), QTime(8, 30, 15), Qt::UTC)));
         QCOMPARE(model->rows().size(), 2);
         // Restoring starts nothing and announces nothing.
         QVERIFY(!model->refreshTask());
@@ -135,8 +139,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.provider->calls(FakePullRequestProvider::Operation::authentication), 0);
     }
 
-    void anUnconfiguredSelectionIsClearedButTheDataStays()
-    {
+    void anUnconfiguredSelectionIsClearedButTheDataStays() {
         ModelFixture fixture;
         fixture.defaults->setStoredValue("filters.repositories", QStringList{app});
         fixture.writeSnapshot(ModelFixture::snapshotOf({PullRequestBuilder(app, 1)}, {app}));
@@ -149,21 +152,20 @@ private Q_SLOTS:
         QCOMPARE(fixture.defaults->storedValue("filters.repositoriesConfigured"), QVariant(true));
     }
 
-    void unreadableFilesAreIgnored_data()
-    {
+    void unreadableFilesAreIgnored_data() {
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("no file") << QByteArray();
         QTest::newRow("not JSON") << QByteArray("{not json");
-        QTest::newRow("required member missing") << QByteArray(R"({"pullRequests":[],"repositories":[]})");
+        QTest::newRow("required member missing")
+            << QByteArray(R"({"pullRequests":[],"repositories":[]})");
         QTest::newRow("date in another form")
             << QByteArray(R"({"pullRequests":[],"repositories":[],"refreshedAt":"1 March 2025"})");
-        QTest::newRow("unknown scope word")
-            << QByteArray(R"({"pullRequests":[],"repositories":[],"refreshedAt":"2025-03-01T10:00:00Z","reviewerScope":"all"})");
-        QTest::newRow("malformed record")
-            << QByteArray(R"({"pullRequests":[{"title":"x"}],"repositories":[],"refreshedAt":"2025-03-01T10:00:00Z"})");
+        QTest::newRow("unknown scope word") << QByteArray(
+            R"({"pullRequests":[],"repositories":[],"refreshedAt":"2025-03-01T10:00:00Z","reviewerScope":"all"})");
+        QTest::newRow("malformed record") << QByteArray(
+            R"({"pullRequests":[{"title":"x"}],"repositories":[],"refreshedAt":"2025-03-01T10:00:00Z"})");
     }
-    void unreadableFilesAreIgnored()
-    {
+    void unreadableFilesAreIgnored() {
         QFETCH(QByteArray, contents);
         ModelFixture fixture;
         fixture.selectRepositories({app});
@@ -183,12 +185,13 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(fixture.cachePath()), !contents.isEmpty());
     }
 
-    void failuresAfterARestoreKeepTheRows()
-    {
+    void failuresAfterARestoreKeepTheRows() {
         ModelFixture fixture;
         fixture.selectRepositories({app});
-        fixture.writeSnapshot(ModelFixture::snapshotOf({PullRequestBuilder(app, 1), PullRequestBuilder(app, 2)}, {app}));
-        fixture.provider->setAuthenticationStatus(AuthenticationStatus::notAuthenticated("You are not logged in."));
+        fixture.writeSnapshot(ModelFixture::snapshotOf(
+            {PullRequestBuilder(app, 1), PullRequestBuilder(app, 2)}, {app}));
+        fixture.provider->setAuthenticationStatus(
+            AuthenticationStatus::notAuthenticated("You are not logged in."));
         const auto model = fixture.makeModel();
         QCOMPARE(model->rows().size(), 2);
         model->menuOpened();

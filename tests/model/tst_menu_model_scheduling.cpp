@@ -17,14 +17,14 @@ const QString app = QStringLiteral("acme/app");
 
 /// The model after its start-up: one repository selected, three pull requests to find.
 struct Scheduled {
-    Scheduled()
-    {
+    Scheduled() {
         fixture.selectRepositories({app});
         fixture.provider->setPullRequests(
             {PullRequestBuilder(app, 1), PullRequestBuilder(app, 2), PullRequestBuilder(app, 3)});
-        fixture.provider->setRepositoryList({{app, std::nullopt, std::nullopt, std::nullopt, false},
-                                             {"acme/lib", std::nullopt, std::nullopt, std::nullopt, false},
-                                             {"acme/web", std::nullopt, std::nullopt, std::nullopt, false}});
+        fixture.provider->setRepositoryList(
+            {{app, std::nullopt, std::nullopt, std::nullopt, false},
+             {"acme/lib", std::nullopt, std::nullopt, std::nullopt, false},
+             {"acme/web", std::nullopt, std::nullopt, std::nullopt, false}});
         model = fixture.makeModel();
     }
 
@@ -40,8 +40,7 @@ class MenuModelSchedulingTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void openingTheWindowRefreshesAtOnce()
-    {
+    void openingTheWindowRefreshesAtOnce() {
         Scheduled s;
         s.fixture.loginItem->setStatus(LoginItem::Status::enabled);
         QSignalSpy loginChanged(s.model.get(), &PullRequestMenuModel::launchAtLoginEnabledChanged);
@@ -53,8 +52,7 @@ private Q_SLOTS:
         QCOMPARE(s.model->rows().size(), 3);
     }
 
-    void twoQuickOpeningsApplyOneRefresh()
-    {
+    void twoQuickOpeningsApplyOneRefresh() {
         Scheduled s;
         QSignalSpy dataChanged(s.model.get(), &PullRequestMenuModel::allPullRequestsChanged);
         s.fixture.provider->hold(Op::pullRequests, true);
@@ -74,8 +72,7 @@ private Q_SLOTS:
         QCOMPARE(dataChanged.count(), 1);
     }
 
-    void openingDuringAPollingRefreshWaitsForIt()
-    {
+    void openingDuringAPollingRefreshWaitsForIt() {
         Scheduled s;
         QSignalSpy dataChanged(s.model.get(), &PullRequestMenuModel::allPullRequestsChanged);
         s.fixture.provider->hold(Op::pullRequests, true);
@@ -97,8 +94,7 @@ private Q_SLOTS:
         QCOMPARE(s.model->lastRefreshed(), std::optional<QDateTime>(s.fixture.clock->now()));
     }
 
-    void repositoryChangesCloseTogetherGiveOneRefresh()
-    {
+    void repositoryChangesCloseTogetherGiveOneRefresh() {
         Scheduled s;
         s.model->toggleRepository("acme/lib");
         s.fixture.clock->advance(100ms);
@@ -112,13 +108,13 @@ private Q_SLOTS:
         s.fixture.clock->advance(1ms);
         QTRY_COMPARE(s.model->state(), State::loaded());
         QCOMPARE(s.searches(), 1);
-        QCOMPARE(s.fixture.provider->searchCalls().at(0).repositories, (QSet<QString>{"acme/lib", "acme/web"}));
+        QCOMPARE(s.fixture.provider->searchCalls().at(0).repositories,
+                 (QSet<QString>{"acme/lib", "acme/web"}));
         // Nothing else is pending but the polling wait.
         QTRY_COMPARE(s.fixture.clock->pendingSleeps(), QList<std::chrono::milliseconds>{300s});
     }
 
-    void aReviewerChangeDuringARefreshStartsOver()
-    {
+    void aReviewerChangeDuringARefreshStartsOver() {
         Scheduled s;
         s.fixture.provider->hold(Op::pullRequests, true);
         s.model->menuOpened();
@@ -142,8 +138,7 @@ private Q_SLOTS:
         QCOMPARE(s.fixture.provider->searchCalls().at(1).reviewerScope, ReviewerScope::any);
     }
 
-    void aPollingRefreshDropsItsResultAfterAReviewerChange()
-    {
+    void aPollingRefreshDropsItsResultAfterAReviewerChange() {
         Scheduled s;
         QSignalSpy dataChanged(s.model.get(), &PullRequestMenuModel::allPullRequestsChanged);
         s.fixture.provider->hold(Op::pullRequests, true);
@@ -163,8 +158,7 @@ private Q_SLOTS:
         QCOMPARE(s.fixture.provider->searchCalls().last().reviewerScope, ReviewerScope::any);
     }
 
-    void anUnchangedReviewerDoesNothing()
-    {
+    void anUnchangedReviewerDoesNothing() {
         Scheduled s;
         QSignalSpy anything(s.model.get(), &PullRequestMenuModel::stateChanged);
         s.fixture.defaults->clearWrites();
@@ -174,23 +168,22 @@ private Q_SLOTS:
         QCOMPARE(anything.count(), 0);
     }
 
-    void pollingRefreshesOneIntervalAfterStart_data()
-    {
+    void pollingRefreshesOneIntervalAfterStart_data() {
         QTest::addColumn<qint64>("stored");
         QTest::addColumn<qint64>("seconds");
         QTest::newRow("default") << qint64(0) << qint64(300);
         QTest::newRow("one minute") << qint64(60) << qint64(60);
         QTest::newRow("one hour") << qint64(3600) << qint64(3600);
     }
-    void pollingRefreshesOneIntervalAfterStart()
-    {
+    void pollingRefreshesOneIntervalAfterStart() {
         QFETCH(qint64, stored);
         QFETCH(qint64, seconds);
         ModelFixture fixture;
         if (stored)
             fixture.defaults->setStoredValue("polling.interval", stored);
         const auto model = fixture.makeModel();
-        QCOMPARE(fixture.clock->pendingSleeps(), QList<std::chrono::milliseconds>{std::chrono::seconds(seconds)});
+        QCOMPARE(fixture.clock->pendingSleeps(),
+                 QList<std::chrono::milliseconds>{std::chrono::seconds(seconds)});
 
         fixture.clock->advance(std::chrono::seconds(seconds) - 1ms);
         QCoreApplication::processEvents();
@@ -204,8 +197,7 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.provider->calls(Op::authentication), 2);
     }
 
-    void settingTheSameIntervalRestartsTheWait()
-    {
+    void settingTheSameIntervalRestartsTheWait() {
         Scheduled s;
         QSignalSpy changed(s.model.get(), &PullRequestMenuModel::pollingIntervalChanged);
         s.fixture.clock->advance(200s);
@@ -221,8 +213,7 @@ private Q_SLOTS:
         QTRY_COMPARE(s.fixture.provider->calls(Op::authentication), 1);
     }
 
-    void aNewIntervalIsUsedForTheNextWait()
-    {
+    void aNewIntervalIsUsedForTheNextWait() {
         Scheduled s;
         s.model->setPollingInterval(PollingInterval::oneMinute);
         QTRY_COMPARE(s.fixture.clock->pendingSleeps(), QList<std::chrono::milliseconds>{60s});
@@ -230,8 +221,7 @@ private Q_SLOTS:
         QTRY_COMPARE(s.fixture.provider->calls(Op::authentication), 1);
     }
 
-    void aReleasedModelPollsNoMore()
-    {
+    void aReleasedModelPollsNoMore() {
         Scheduled s;
         const ModelTask polling = *s.model->pollingTask();
         const ModelTask setup = *s.model->notificationSetupTask();
@@ -244,8 +234,7 @@ private Q_SLOTS:
         QVERIFY(s.fixture.clock->pendingSleeps().isEmpty());
     }
 
-    void aReleasedModelEndsItsWindowRefresh()
-    {
+    void aReleasedModelEndsItsWindowRefresh() {
         Scheduled s;
         s.fixture.provider->hold(Op::pullRequests, true);
         s.model->menuOpened();
@@ -256,24 +245,24 @@ private Q_SLOTS:
         QCOMPARE(s.fixture.provider->waiting(Op::pullRequests), 0);
     }
 
-    void selectingNoneWhenNoneIsSelectedStillStoresAndSchedules()
-    {
+    void selectingNoneWhenNoneIsSelectedStillStoresAndSchedules() {
         ModelFixture fixture;
         const auto model = fixture.makeModel();
-        QSignalSpy selectionChanged(model.get(), &PullRequestMenuModel::selectedRepositoriesChanged);
+        QSignalSpy selectionChanged(model.get(),
+                                    &PullRequestMenuModel::selectedRepositoriesChanged);
         QSignalSpy rowsChanged(model.get(), &PullRequestMenuModel::rowsChanged);
         fixture.defaults->clearWrites();
 
         model->selectAllRepositories(false);
         QCOMPARE(selectionChanged.count(), 0);
         QCOMPARE(rowsChanged.count(), 1);
-        QCOMPARE(fixture.defaults->writtenKeys(), (QStringList{"filters.repositories", "filters.repositoriesConfigured"}));
+        QCOMPARE(fixture.defaults->writtenKeys(),
+                 (QStringList{"filters.repositories", "filters.repositoriesConfigured"}));
         QVERIFY(model->refreshTask());
         QVERIFY(fixture.clock->pendingSleeps().contains(250ms));
     }
 
-    void selectionOperations_data()
-    {
+    void selectionOperations_data() {
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QStringList>("names");
@@ -285,13 +274,14 @@ private Q_SLOTS:
                                  << QStringList{"a/x", "b/z"} << 1;
         QTest::newRow("add nothing new still signals")
             << QStringList{"a/x"} << "add" << QStringList{"a/x"} << QStringList{"a/x"} << 1;
-        QTest::newRow("toggle on") << QStringList{} << "toggle" << QStringList{"a/x"} << QStringList{"a/x"} << 1;
-        QTest::newRow("toggle off") << QStringList{"a/x"} << "toggle" << QStringList{"a/x"} << QStringList{} << 1;
+        QTest::newRow("toggle on")
+            << QStringList{} << "toggle" << QStringList{"a/x"} << QStringList{"a/x"} << 1;
+        QTest::newRow("toggle off")
+            << QStringList{"a/x"} << "toggle" << QStringList{"a/x"} << QStringList{} << 1;
         QTest::newRow("select all with nothing listed")
             << QStringList{"a/x", "gone/repo"} << "all" << QStringList{} << QStringList{} << 1;
     }
-    void selectionOperations()
-    {
+    void selectionOperations() {
         QFETCH(QStringList, selected);
         QFETCH(QString, operation);
         QFETCH(QStringList, names);
@@ -300,7 +290,8 @@ private Q_SLOTS:
         ModelFixture fixture;
         fixture.selectRepositories(selected);
         const auto model = fixture.makeModel();
-        QSignalSpy selectionChanged(model.get(), &PullRequestMenuModel::selectedRepositoriesChanged);
+        QSignalSpy selectionChanged(model.get(),
+                                    &PullRequestMenuModel::selectedRepositoriesChanged);
 
         if (operation == "remove")
             model->selectRepositories(names, false);
@@ -317,12 +308,12 @@ private Q_SLOTS:
         QCOMPARE(fixture.defaults->storedValue("filters.repositoriesConfigured"), QVariant(true));
     }
 
-    void selectAllTakesEveryListedRepository()
-    {
+    void selectAllTakesEveryListedRepository() {
         Scheduled s;
         QCoro::waitFor(s.model->refresh());
         s.model->selectAllRepositories(true);
-        QCOMPARE(sorted(s.model->selectedRepositories()), (QStringList{"acme/app", "acme/lib", "acme/web"}));
+        QCOMPARE(sorted(s.model->selectedRepositories()),
+                 (QStringList{"acme/app", "acme/lib", "acme/web"}));
     }
 };
 

@@ -2,8 +2,7 @@
 
 #include <QHashFunctions>
 
-QString rawValue(ChecksFilter value)
-{
+QString rawValue(ChecksFilter value) {
     switch (value) {
     case ChecksFilter::none:
         return QStringLiteral("None");
@@ -17,9 +16,7 @@ QString rawValue(ChecksFilter value)
     return {};
 }
 
-template <>
-std::optional<ChecksFilter> fromRawValue<ChecksFilter>(const QString& raw)
-{
+template <> std::optional<ChecksFilter> fromRawValue<ChecksFilter>(const QString& raw) {
     for (ChecksFilter value : allCases<ChecksFilter>) {
         if (rawValue(value) == raw)
             return value;
@@ -27,13 +24,11 @@ std::optional<ChecksFilter> fromRawValue<ChecksFilter>(const QString& raw)
     return std::nullopt;
 }
 
-size_t qHash(ChecksFilter value, size_t seed) noexcept
-{
+size_t qHash(ChecksFilter value, size_t seed) noexcept {
     return ::qHash(static_cast<int>(value), seed);
 }
 
-ChecksFilter checksCategory(const ProgressCount& checks)
-{
+ChecksFilter checksCategory(const ProgressCount& checks) {
     if (checks.total == 0)
         return ChecksFilter::none;
     if (checks.failed >= 1)
@@ -43,7 +38,6 @@ ChecksFilter checksCategory(const ProgressCount& checks)
     return ChecksFilter::pending;
 }
 
-ChecksFilter checksCategory(const PullRequest& pullRequest)
-{
+ChecksFilter checksCategory(const PullRequest& pullRequest) {
     return checksCategory(pullRequest.checks());
 }

@@ -16,18 +16,17 @@ enum class ChecksFilter { none, pending, pass, fail };
 
 /// Every case in menu order.
 template <>
-inline constexpr std::array<ChecksFilter, 4> allCases<ChecksFilter>{ChecksFilter::none, ChecksFilter::pending, ChecksFilter::pass, ChecksFilter::fail};
+inline constexpr std::array<ChecksFilter, 4> allCases<ChecksFilter>{
+    ChecksFilter::none, ChecksFilter::pending, ChecksFilter::pass, ChecksFilter::fail};
 
 /// "None", "Pending", "Pass", "Fail".
 QString rawValue(ChecksFilter value);
 
 /// Only the exact raw values (letter case included); any other text gives no value.
-template <>
-std::optional<ChecksFilter> fromRawValue<ChecksFilter>(const QString& raw);
+template <> std::optional<ChecksFilter> fromRawValue<ChecksFilter>(const QString& raw);
 
 /// The identity of a value: its raw value.
-inline QString id(ChecksFilter value)
-{
+inline QString id(ChecksFilter value) {
     return rawValue(value);
 }
 

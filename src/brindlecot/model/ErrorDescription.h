@@ -11,8 +11,7 @@
 
 /// The text users see for a failure: the message of the system's own errors, what() of
 /// anything else.
-inline QString describeError(const std::exception& error)
-{
+inline QString describeError(const std::exception& error) {
     if (const auto* provider = dynamic_cast<const ProviderError*>(&error))
         return provider->message();
     if (const auto* navigation = dynamic_cast<const ExternalNavigationError*>(&error))

@@ -4,29 +4,25 @@
 
 namespace {
 
-template <typename Filter>
-QSet<Filter> allOf()
-{
+template <typename Filter> QSet<Filter> allOf() {
     return QSet<Filter>(allCases<Filter>.begin(), allCases<Filter>.end());
 }
 
-QSet<QString> textSet(const std::optional<QStringList>& texts)
-{
+QSet<QString> textSet(const std::optional<QStringList>& texts) {
     if (!texts)
         return {};
     return QSet<QString>(texts->begin(), texts->end());
 }
 
 template <typename Filter>
-void write(UserDefaults& defaults, const QString& key, const QSet<Filter>& values)
-{
+void write(UserDefaults& defaults, const QString& key, const QSet<Filter>& values) {
     defaults.setStringArray(key, MenuModelSettings::sortedRawValues(values));
 }
 
-QSet<StatusFilter> readStatuses(UserDefaults& defaults)
-{
+QSet<StatusFilter> readStatuses(UserDefaults& defaults) {
     const std::optional<QStringList> stored = defaults.stringArray(SettingsKey::status);
-    QSet<StatusFilter> statuses = MenuModelSettings::load(defaults, SettingsKey::status, QSet{StatusFilter::open});
+    QSet<StatusFilter> statuses =
+        MenuModelSettings::load(defaults, SettingsKey::status, QSet{StatusFilter::open});
     // A stored list of nothing but unknown texts is repaired; an empty one is a choice.
     if (stored && !stored->isEmpty() && statuses.isEmpty())
         statuses = {StatusFilter::open};
@@ -35,9 +31,9 @@ QSet<StatusFilter> readStatuses(UserDefaults& defaults)
     return statuses;
 }
 
-QSet<ChecksFilter> readChecks(UserDefaults& defaults)
-{
-    QSet<ChecksFilter> checks = MenuModelSettings::load(defaults, SettingsKey::checks, allOf<ChecksFilter>());
+QSet<ChecksFilter> readChecks(UserDefaults& defaults) {
+    QSet<ChecksFilter> checks =
+        MenuModelSettings::load(defaults, SettingsKey::checks, allOf<ChecksFilter>());
     // Before version 2 there were no "None" and "Pending" values: "Pass" and "Fail" covered them.
     if (defaults.integer(SettingsKey::schemaVersion) <= 1) {
         if (checks.contains(ChecksFilter::pass))
@@ -50,13 +46,13 @@ QSet<ChecksFilter> readChecks(UserDefaults& defaults)
     return checks;
 }
 
-QSet<ReviewFilter> readReviewFilters(UserDefaults& defaults)
-{
+QSet<ReviewFilter> readReviewFilters(UserDefaults& defaults) {
     if (defaults.stringArray(SettingsKey::reviewStates)) {
-        QSet<ReviewFilter> filters = MenuModelSettings::load(defaults, SettingsKey::reviewStates, QSet<ReviewFilter>());
+        QSet<ReviewFilter> filters =
+            MenuModelSettings::load(defaults, SettingsKey::reviewStates, QSet<ReviewFilter>());
         // The three values that meant "everything" before "Commented" existed.
-        const QSet<ReviewFilter> formerEverything{ReviewFilter::approved, ReviewFilter::changesRequested,
-                                                  ReviewFilter::none};
+        const QSet<ReviewFilter> formerEverything{
+            ReviewFilter::approved, ReviewFilter::changesRequested, ReviewFilter::none};
         if (filters == formerEverything) {
             filters.insert(ReviewFilter::commented);
             write(defaults, SettingsKey::reviewStates, filters);
@@ -67,8 +63,9 @@ QSet<ReviewFilter> readReviewFilters(UserDefaults& defaults)
     const std::optional<QStringList> query = defaults.stringArray(SettingsKey::reviewQuery);
     const QSet<QString> tokens = textSet(query);
     QSet<ReviewFilter> filters;
-    const QSet<QString> everyToken{QStringLiteral("review:approved"), QStringLiteral("review:changes_requested"),
-                                   QStringLiteral("review:required"), QStringLiteral("review:none")};
+    const QSet<QString> everyToken{
+        QStringLiteral("review:approved"), QStringLiteral("review:changes_requested"),
+        QStringLiteral("review:required"), QStringLiteral("review:none")};
     if (tokens != everyToken) {
         for (const QString& token : tokens) {
             if (token == QLatin1String("review:approved"))
@@ -86,16 +83,16 @@ QSet<ReviewFilter> readReviewFilters(UserDefaults& defaults)
     return filters;
 }
 
-QSet<MergeabilityFilter> readMergeabilities(UserDefaults& defaults)
-{
+QSet<MergeabilityFilter> readMergeabilities(UserDefaults& defaults) {
     if (defaults.stringArray(SettingsKey::mergeability))
-        return MenuModelSettings::load(defaults, SettingsKey::mergeability, allOf<MergeabilityFilter>());
+        return MenuModelSettings::load(defaults, SettingsKey::mergeability,
+                                       allOf<MergeabilityFilter>());
 
     QSet<MergeabilityFilter> converted;
     if (defaults.contains(SettingsKey::mergeable)) {
         converted = defaults.boolValue(SettingsKey::mergeable)
-            ? QSet{MergeabilityFilter::mergeable, MergeabilityFilter::unknown}
-            : QSet{MergeabilityFilter::conflicting, MergeabilityFilter::unknown};
+                        ? QSet{MergeabilityFilter::mergeable, MergeabilityFilter::unknown}
+                        : QSet{MergeabilityFilter::conflicting, MergeabilityFilter::unknown};
     } else {
         const QSet<QString> conflicts = textSet(defaults.stringArray(SettingsKey::mergeConflicts));
         if (conflicts == QSet{QStringLiteral("Conflicting")})
@@ -109,8 +106,7 @@ QSet<MergeabilityFilter> readMergeabilities(UserDefaults& defaults)
     return converted;
 }
 
-ReviewerFilter readReviewerFilter(UserDefaults& defaults)
-{
+ReviewerFilter readReviewerFilter(UserDefaults& defaults) {
     const std::optional<QString> stored = defaults.string(SettingsKey::reviewers);
     if (stored == QStringLiteral("All")) {
         defaults.setString(SettingsKey::reviewers, rawValue(ReviewerFilter::any));
@@ -124,8 +120,8 @@ ReviewerFilter readReviewerFilter(UserDefaults& defaults)
 } // namespace
 
 template <typename Filter>
-QSet<Filter> MenuModelSettings::load(const UserDefaults& defaults, const QString& key, QSet<Filter> fallback)
-{
+QSet<Filter> MenuModelSettings::load(const UserDefaults& defaults, const QString& key,
+                                     QSet<Filter> fallback) {
     const std::optional<QStringList> stored = defaults.stringArray(key);
     if (!stored)
         return fallback;
@@ -137,24 +133,29 @@ QSet<Filter> MenuModelSettings::load(const UserDefaults& defaults, const QString
     return values;
 }
 
-template QSet<StatusFilter> MenuModelSettings::load(const UserDefaults&, const QString&, QSet<StatusFilter>);
-template QSet<ChecksFilter> MenuModelSettings::load(const UserDefaults&, const QString&, QSet<ChecksFilter>);
-template QSet<ReviewFilter> MenuModelSettings::load(const UserDefaults&, const QString&, QSet<ReviewFilter>);
+template QSet<StatusFilter> MenuModelSettings::load(const UserDefaults&, const QString&,
+                                                    QSet<StatusFilter>);
+template QSet<ChecksFilter> MenuModelSettings::load(const UserDefaults&, const QString&,
+                                                    QSet<ChecksFilter>);
+template QSet<ReviewFilter> MenuModelSettings::load(const UserDefaults&, const QString&,
+                                                    QSet<ReviewFilter>);
 template QSet<MergeabilityFilter> MenuModelSettings::load(const UserDefaults&, const QString&,
                                                           QSet<MergeabilityFilter>);
 
-MenuModelSettings MenuModelSettings::read(UserDefaults& defaults)
-{
+MenuModelSettings MenuModelSettings::read(UserDefaults& defaults) {
     MenuModelSettings settings;
-    settings.unblockedNotificationsEnabled = defaults.boolValue(SettingsKey::unblockedNotifications);
-    settings.newPullRequestNotificationsEnabled = defaults.boolValue(SettingsKey::newPullRequestNotifications);
+    settings.unblockedNotificationsEnabled =
+        defaults.boolValue(SettingsKey::unblockedNotifications);
+    settings.newPullRequestNotificationsEnabled =
+        defaults.boolValue(SettingsKey::newPullRequestNotifications);
     settings.selectedRepositories = textSet(defaults.stringArray(SettingsKey::repositories));
     settings.statuses = readStatuses(defaults);
     settings.checks = readChecks(defaults);
     settings.reviewFilters = readReviewFilters(defaults);
     settings.mergeabilities = readMergeabilities(defaults);
-    settings.pollingInterval = pollingIntervalFromRawValue(defaults.integer(SettingsKey::pollingInterval))
-                                   .value_or(defaultPollingInterval);
+    settings.pollingInterval =
+        pollingIntervalFromRawValue(defaults.integer(SettingsKey::pollingInterval))
+            .value_or(defaultPollingInterval);
     settings.reviewerFilter = readReviewerFilter(defaults);
     settings.projectDirectory = defaults.string(SettingsKey::projectDirectory).value_or(QString());
     return settings;

@@ -3,8 +3,8 @@
 #include "brindlecot/model/ChecksFilter.h"
 #include "brindlecot/model/MergeabilityFilter.h"
 #include "brindlecot/model/PollingInterval.h"
-#include "brindlecot/model/ReviewFilter.h"
 #include "brindlecot/model/ReviewerFilter.h"
+#include "brindlecot/model/ReviewFilter.h"
 #include "brindlecot/model/StatusFilter.h"
 
 #include <QSet>
@@ -38,12 +38,11 @@ struct MenuModelSettings {
     /// anything but an array of texts) gives `fallback`; an array without a single known text
     /// gives the empty set, not the fallback.
     template <typename Filter>
-    static QSet<Filter> load(const UserDefaults& defaults, const QString& key, QSet<Filter> fallback);
+    static QSet<Filter> load(const UserDefaults& defaults, const QString& key,
+                             QSet<Filter> fallback);
 
     /// The raw values of `values`, sorted ascending by code point, as they are stored.
-    template <typename Filter>
-    static QStringList sortedRawValues(const QSet<Filter>& values)
-    {
+    template <typename Filter> static QStringList sortedRawValues(const QSet<Filter>& values) {
         QStringList raw;
         raw.reserve(values.size());
         for (Filter value : values)

@@ -2,8 +2,7 @@
 
 #include <QHashFunctions>
 
-QString rawValue(MergeabilityFilter value)
-{
+QString rawValue(MergeabilityFilter value) {
     switch (value) {
     case MergeabilityFilter::mergeable:
         return QStringLiteral("Mergeable");
@@ -15,9 +14,7 @@ QString rawValue(MergeabilityFilter value)
     return {};
 }
 
-template <>
-std::optional<MergeabilityFilter> fromRawValue<MergeabilityFilter>(const QString& raw)
-{
+template <> std::optional<MergeabilityFilter> fromRawValue<MergeabilityFilter>(const QString& raw) {
     for (MergeabilityFilter value : allCases<MergeabilityFilter>) {
         if (rawValue(value) == raw)
             return value;
@@ -25,13 +22,11 @@ std::optional<MergeabilityFilter> fromRawValue<MergeabilityFilter>(const QString
     return std::nullopt;
 }
 
-size_t qHash(MergeabilityFilter value, size_t seed) noexcept
-{
+size_t qHash(MergeabilityFilter value, size_t seed) noexcept {
     return ::qHash(static_cast<int>(value), seed);
 }
 
-MergeabilityFilter mergeabilityFilter(PullRequestMergeability mergeability)
-{
+MergeabilityFilter mergeabilityFilter(PullRequestMergeability mergeability) {
     switch (mergeability) {
     case PullRequestMergeability::mergeable:
         return MergeabilityFilter::mergeable;

@@ -15,18 +15,17 @@ enum class MergeabilityFilter { mergeable, conflicting, unknown };
 
 /// Every case in menu order.
 template <>
-inline constexpr std::array<MergeabilityFilter, 3> allCases<MergeabilityFilter>{MergeabilityFilter::mergeable, MergeabilityFilter::conflicting, MergeabilityFilter::unknown};
+inline constexpr std::array<MergeabilityFilter, 3> allCases<MergeabilityFilter>{
+    MergeabilityFilter::mergeable, MergeabilityFilter::conflicting, MergeabilityFilter::unknown};
 
 /// "Mergeable", "Conflicting", "Unknown".
 QString rawValue(MergeabilityFilter value);
 
 /// Only the exact raw values (letter case included); any other text gives no value.
-template <>
-std::optional<MergeabilityFilter> fromRawValue<MergeabilityFilter>(const QString& raw);
+template <> std::optional<MergeabilityFilter> fromRawValue<MergeabilityFilter>(const QString& raw);
 
 /// The identity of a value: its raw value.
-inline QString id(MergeabilityFilter value)
-{
+inline QString id(MergeabilityFilter value) {
     return rawValue(value);
 }
 

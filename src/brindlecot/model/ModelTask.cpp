@@ -4,18 +4,17 @@
 #include <QCoroSignal>
 #include <QMetaObject>
 
-void NextEventLoopTurn::await_suspend(std::coroutine_handle<> handle) const
-{
+void NextEventLoopTurn::await_suspend(std::coroutine_handle<> handle) const {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application) {
         handle.resume();
         return;
     }
-    QMetaObject::invokeMethod(application, [handle] { handle.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        application, [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
-void ModelTaskEnd::markEnded()
-{
+void ModelTaskEnd::markEnded() {
     if (m_ended)
         return;
     m_ended = true;
@@ -23,12 +22,9 @@ void ModelTaskEnd::markEnded()
 }
 
 ModelTask::ModelTask()
-    : m_end(std::make_shared<ModelTaskEnd>())
-{
-}
+    : m_end(std::make_shared<ModelTaskEnd>()) {}
 
-QCoro::Task<void> ModelTask::waitForEnd(ModelTask task)
-{
+QCoro::Task<void> ModelTask::waitForEnd(ModelTask task) {
     if (task.hasEnded())
         co_return;
     // The copy of the handle in this frame keeps the marker alive while waiting.

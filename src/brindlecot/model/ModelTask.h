@@ -53,9 +53,7 @@ public:
     class EndGuard {
     public:
         explicit EndGuard(const ModelTask& task)
-            : m_end(task.m_end)
-        {
-        }
+            : m_end(task.m_end) {}
         ~EndGuard() { m_end->markEnded(); }
         EndGuard(const EndGuard&) = delete;
         EndGuard& operator=(const EndGuard&) = delete;

@@ -2,8 +2,7 @@
 
 #include <QHashFunctions>
 
-qint64 rawValue(PollingInterval interval)
-{
+qint64 rawValue(PollingInterval interval) {
     switch (interval) {
     case PollingInterval::oneMinute:
         return 60;
@@ -17,8 +16,7 @@ qint64 rawValue(PollingInterval interval)
     return 300;
 }
 
-std::optional<PollingInterval> pollingIntervalFromRawValue(qint64 seconds)
-{
+std::optional<PollingInterval> pollingIntervalFromRawValue(qint64 seconds) {
     for (PollingInterval interval : allCases<PollingInterval>) {
         if (rawValue(interval) == seconds)
             return interval;
@@ -26,7 +24,6 @@ std::optional<PollingInterval> pollingIntervalFromRawValue(qint64 seconds)
     return std::nullopt;
 }
 
-size_t qHash(PollingInterval interval, size_t seed) noexcept
-{
+size_t qHash(PollingInterval interval, size_t seed) noexcept {
     return ::qHash(static_cast<int>(interval), seed);
 }

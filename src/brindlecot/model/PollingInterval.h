@@ -29,14 +29,12 @@ qint64 rawValue(PollingInterval interval);
 std::optional<PollingInterval> pollingIntervalFromRawValue(qint64 seconds);
 
 /// The identity of a value: its raw value.
-inline qint64 id(PollingInterval interval)
-{
+inline qint64 id(PollingInterval interval) {
     return rawValue(interval);
 }
 
 /// The interval as a duration.
-inline std::chrono::seconds duration(PollingInterval interval)
-{
+inline std::chrono::seconds duration(PollingInterval interval) {
     return std::chrono::seconds(rawValue(interval));
 }
 

@@ -19,8 +19,7 @@
 
 namespace {
 
-QString expandTilde(const QString& path)
-{
+QString expandTilde(const QString& path) {
     if (path == QLatin1String("~"))
         return QDir::homePath();
     if (path.startsWith(QLatin1String("~/")))
@@ -30,8 +29,10 @@ QString expandTilde(const QString& path)
 
 } // namespace
 
-PullRequestMenuModel::PullRequestMenuModel(std::shared_ptr<PullRequestProvider> provider, VisitStore visits,
-                                           std::shared_ptr<UserDefaults> defaults, PullRequestDiskCache cache,
+PullRequestMenuModel::PullRequestMenuModel(std::shared_ptr<PullRequestProvider> provider,
+                                           VisitStore visits,
+                                           std::shared_ptr<UserDefaults> defaults,
+                                           PullRequestDiskCache cache,
                                            std::shared_ptr<PullRequestNotifying> notifier,
                                            std::shared_ptr<LoginItem> loginItem,
                                            std::shared_ptr<MenuModelClock> clock, QObject* parent)
@@ -42,8 +43,7 @@ PullRequestMenuModel::PullRequestMenuModel(std::shared_ptr<PullRequestProvider> 
     , m_cache(std::move(cache))
     , m_notifier(std::move(notifier))
     , m_loginItem(std::move(loginItem))
-    , m_clock(clock ? std::move(clock) : MenuModelClock::system())
-{
+    , m_clock(clock ? std::move(clock) : MenuModelClock::system()) {
     m_launchAtLoginEnabled = readLaunchAtLogin();
     readSettings();
     restoreSnapshot();
@@ -55,8 +55,7 @@ PullRequestMenuModel::PullRequestMenuModel(std::shared_ptr<PullRequestProvider> 
     schedulePolling();
 }
 
-PullRequestMenuModel::~PullRequestMenuModel()
-{
+PullRequestMenuModel::~PullRequestMenuModel() {
     m_lifetime.request_stop();
     for (std::optional<ModelTask>* slot :
          {&m_refreshTask, &m_pollingTask, &m_notificationSetupTask, &m_notificationDeliveryTask}) {
@@ -67,8 +66,7 @@ PullRequestMenuModel::~PullRequestMenuModel()
 
 // Settings and snapshot ------------------------------------------------------------------
 
-void PullRequestMenuModel::readSettings()
-{
+void PullRequestMenuModel::readSettings() {
     MenuModelSettings settings = MenuModelSettings::read(*m_defaults);
     m_unblockedNotificationsEnabled = settings.unblockedNotificationsEnabled;
     m_newPullRequestNotificationsEnabled = settings.newPullRequestNotificationsEnabled;
@@ -83,8 +81,7 @@ void PullRequestMenuModel::readSettings()
     m_projectDirectory = std::move(settings.projectDirectory);
 }
 
-void PullRequestMenuModel::restoreSnapshot()
-{
+void PullRequestMenuModel::restoreSnapshot() {
     QFile file(m_cache.fileURL().toLocalFile());
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -106,13 +103,16 @@ void PullRequestMenuModel::restoreSnapshot()
 
     assign(m_allPullRequests, openPullRequests(uniquePullRequests(snapshot.pullRequests)),
            &PullRequestMenuModel::allPullRequestsChanged);
-    assign(m_repositories, std::move(snapshot.repositories), &PullRequestMenuModel::repositoriesChanged);
+    assign(m_repositories, std::move(snapshot.repositories),
+           &PullRequestMenuModel::repositoriesChanged);
     assign(m_account, std::move(snapshot.account), &PullRequestMenuModel::accountChanged);
-    assign(m_lastRefreshed, std::optional<QDateTime>(snapshot.refreshedAt), &PullRequestMenuModel::lastRefreshedChanged);
+    assign(m_lastRefreshed, std::optional<QDateTime>(snapshot.refreshedAt),
+           &PullRequestMenuModel::lastRefreshedChanged);
     assign(m_hasSnapshot, true, &PullRequestMenuModel::hasSnapshotChanged);
     assign(m_state, State::loaded(), &PullRequestMenuModel::stateChanged);
     if (!m_defaults->boolValue(SettingsKey::repositoriesConfigured)) {
-        assign(m_selectedRepositories, QSet<QString>(), &PullRequestMenuModel::selectedRepositoriesChanged);
+        assign(m_selectedRepositories, QSet<QString>(),
+               &PullRequestMenuModel::selectedRepositoriesChanged);
         persistRepositories();
     }
     rebuildRows();
@@ -120,37 +120,34 @@ void PullRequestMenuModel::restoreSnapshot()
 
 // Plain properties -------------------------------------------------------------------------
 
-void PullRequestMenuModel::setNotificationSettingsRequired(bool required)
-{
-    assign(m_notificationSettingsRequired, required, &PullRequestMenuModel::notificationSettingsRequiredChanged);
+void PullRequestMenuModel::setNotificationSettingsRequired(bool required) {
+    assign(m_notificationSettingsRequired, required,
+           &PullRequestMenuModel::notificationSettingsRequiredChanged);
 }
 
-void PullRequestMenuModel::setProjectDirectory(const QString& directory)
-{
+void PullRequestMenuModel::setProjectDirectory(const QString& directory) {
     m_defaults->setString(SettingsKey::projectDirectory, directory);
     assign(m_projectDirectory, directory, &PullRequestMenuModel::projectDirectoryChanged);
 }
 
-void PullRequestMenuModel::setRows(QList<PullRequestRow> rows)
-{
+void PullRequestMenuModel::setRows(QList<PullRequestRow> rows) {
     // Rows have no equality: every write is a change.
     m_rows = std::move(rows);
     Q_EMIT rowsChanged();
 }
 
-void PullRequestMenuModel::setNewPullRequestBaseline(std::optional<NewPullRequestBaseline> baseline)
-{
+void PullRequestMenuModel::setNewPullRequestBaseline(
+    std::optional<NewPullRequestBaseline> baseline) {
     m_newPullRequestBaseline = std::move(baseline);
     Q_EMIT newPullRequestBaselineChanged();
 }
 
-bool PullRequestMenuModel::readLaunchAtLogin() const
-{
+bool PullRequestMenuModel::readLaunchAtLogin() const {
     return m_loginItem && m_loginItem->status() == LoginItem::Status::enabled;
 }
 
-QList<PullRequest> PullRequestMenuModel::uniquePullRequests(const QList<PullRequest>& pullRequests)
-{
+QList<PullRequest>
+PullRequestMenuModel::uniquePullRequests(const QList<PullRequest>& pullRequests) {
     QList<PullRequest> unique;
     unique.reserve(pullRequests.size());
     QHash<PullRequestID, qsizetype> positions;
@@ -167,8 +164,7 @@ QList<PullRequest> PullRequestMenuModel::uniquePullRequests(const QList<PullRequ
     return unique;
 }
 
-QList<PullRequest> PullRequestMenuModel::openPullRequests(const QList<PullRequest>& pullRequests)
-{
+QList<PullRequest> PullRequestMenuModel::openPullRequests(const QList<PullRequest>& pullRequests) {
     QList<PullRequest> open;
     open.reserve(pullRequests.size());
     for (const PullRequest& pullRequest : pullRequests) {
@@ -180,28 +176,31 @@ QList<PullRequest> PullRequestMenuModel::openPullRequests(const QList<PullReques
 
 // Filters and rows -------------------------------------------------------------------------
 
-bool PullRequestMenuModel::rowPredicate(const PullRequest& pullRequest) const
-{
+bool PullRequestMenuModel::rowPredicate(const PullRequest& pullRequest) const {
     if (!m_selectedRepositories.contains(pullRequest.id().repository))
         return false;
 
     const bool statusMatches = pullRequest.isDraft()
-        ? m_statuses.contains(StatusFilter::draft)
-        : pullRequest.state() == PullRequestState::open && m_statuses.contains(StatusFilter::open);
+                                   ? m_statuses.contains(StatusFilter::draft)
+                                   : pullRequest.state() == PullRequestState::open &&
+                                         m_statuses.contains(StatusFilter::open);
     if (!statusMatches)
         return false;
 
     if (!m_mergeabilities.contains(mergeabilityFilter(pullRequest.mergeability())))
         return false;
 
-    const bool everyReview = m_reviewFilters.isEmpty()
-        || m_reviewFilters.size() == static_cast<qsizetype>(allCases<ReviewFilter>.size());
+    const bool everyReview =
+        m_reviewFilters.isEmpty() ||
+        m_reviewFilters.size() == static_cast<qsizetype>(allCases<ReviewFilter>.size());
     if (!everyReview) {
         const ReviewActivity& activity = pullRequest.reviewActivity();
-        const bool reviewMatches = (m_reviewFilters.contains(ReviewFilter::approved) && activity.hasApproval)
-            || (m_reviewFilters.contains(ReviewFilter::changesRequested) && activity.hasChangesRequested)
-            || (m_reviewFilters.contains(ReviewFilter::commented) && activity.hasCommentedReview)
-            || (m_reviewFilters.contains(ReviewFilter::none) && !activity.hasSubmittedReview);
+        const bool reviewMatches =
+            (m_reviewFilters.contains(ReviewFilter::approved) && activity.hasApproval) ||
+            (m_reviewFilters.contains(ReviewFilter::changesRequested) &&
+             activity.hasChangesRequested) ||
+            (m_reviewFilters.contains(ReviewFilter::commented) && activity.hasCommentedReview) ||
+            (m_reviewFilters.contains(ReviewFilter::none) && !activity.hasSubmittedReview);
         if (!reviewMatches)
             return false;
     }
@@ -209,8 +208,7 @@ bool PullRequestMenuModel::rowPredicate(const PullRequest& pullRequest) const
     return m_checks.contains(checksCategory(pullRequest));
 }
 
-void PullRequestMenuModel::rebuildRows()
-{
+void PullRequestMenuModel::rebuildRows() {
     QList<PullRequest> passing;
     passing.reserve(m_allPullRequests.size());
     for (const PullRequest& pullRequest : std::as_const(m_allPullRequests)) {
@@ -221,13 +219,11 @@ void PullRequestMenuModel::rebuildRows()
 }
 
 template <typename Filter>
-void PullRequestMenuModel::persist(const QSet<Filter>& values, const QString& key)
-{
+void PullRequestMenuModel::persist(const QSet<Filter>& values, const QString& key) {
     m_defaults->setStringArray(key, MenuModelSettings::sortedRawValues(values));
 }
 
-void PullRequestMenuModel::persistRepositories()
-{
+void PullRequestMenuModel::persistRepositories() {
     QStringList names(m_selectedRepositories.begin(), m_selectedRepositories.end());
     std::sort(names.begin(), names.end());
     m_defaults->setStringArray(SettingsKey::repositories, names);
@@ -236,41 +232,35 @@ void PullRequestMenuModel::persistRepositories()
 
 namespace {
 
-template <typename T>
-void toggleMember(QSet<T>& set, const T& value)
-{
+template <typename T> void toggleMember(QSet<T>& set, const T& value) {
     if (!set.remove(value))
         set.insert(value);
 }
 
 } // namespace
 
-void PullRequestMenuModel::toggleStatus(StatusFilter status)
-{
+void PullRequestMenuModel::toggleStatus(StatusFilter status) {
     toggleMember(m_statuses, status);
     Q_EMIT statusesChanged();
     persist(m_statuses, SettingsKey::status);
     rebuildRows();
 }
 
-void PullRequestMenuModel::toggleChecks(ChecksFilter checks)
-{
+void PullRequestMenuModel::toggleChecks(ChecksFilter checks) {
     toggleMember(m_checks, checks);
     Q_EMIT checksChanged();
     persist(m_checks, SettingsKey::checks);
     rebuildRows();
 }
 
-void PullRequestMenuModel::toggleReviewFilter(ReviewFilter review)
-{
+void PullRequestMenuModel::toggleReviewFilter(ReviewFilter review) {
     toggleMember(m_reviewFilters, review);
     Q_EMIT reviewFiltersChanged();
     persist(m_reviewFilters, SettingsKey::reviewStates);
     rebuildRows();
 }
 
-void PullRequestMenuModel::toggleMergeability(MergeabilityFilter mergeability)
-{
+void PullRequestMenuModel::toggleMergeability(MergeabilityFilter mergeability) {
     toggleMember(m_mergeabilities, mergeability);
     Q_EMIT mergeabilitiesChanged();
     persist(m_mergeabilities, SettingsKey::mergeability);
@@ -279,8 +269,7 @@ void PullRequestMenuModel::toggleMergeability(MergeabilityFilter mergeability)
 
 // Repository selection ------------------------------------------------------------------------
 
-void PullRequestMenuModel::toggleRepository(const QString& fullName)
-{
+void PullRequestMenuModel::toggleRepository(const QString& fullName) {
     toggleMember(m_selectedRepositories, fullName);
     Q_EMIT selectedRepositoriesChanged();
     persistRepositories();
@@ -288,21 +277,20 @@ void PullRequestMenuModel::toggleRepository(const QString& fullName)
     scheduleRepositoryRefresh();
 }
 
-void PullRequestMenuModel::selectAllRepositories(bool selected)
-{
+void PullRequestMenuModel::selectAllRepositories(bool selected) {
     QSet<QString> names;
     if (selected) {
         for (const RepositorySummary& repository : std::as_const(m_repositories))
             names.insert(repository.fullName);
     }
-    assign(m_selectedRepositories, std::move(names), &PullRequestMenuModel::selectedRepositoriesChanged);
+    assign(m_selectedRepositories, std::move(names),
+           &PullRequestMenuModel::selectedRepositoriesChanged);
     persistRepositories();
     rebuildRows();
     scheduleRepositoryRefresh();
 }
 
-void PullRequestMenuModel::selectRepositories(const QStringList& fullNames, bool selected)
-{
+void PullRequestMenuModel::selectRepositories(const QStringList& fullNames, bool selected) {
     for (const QString& fullName : fullNames) {
         if (selected)
             m_selectedRepositories.insert(fullName);
@@ -317,19 +305,16 @@ void PullRequestMenuModel::selectRepositories(const QStringList& fullNames, bool
 
 // Visits, login item, editor ----------------------------------------------------------------
 
-bool PullRequestMenuModel::isVisited(const PullRequest& pullRequest) const
-{
+bool PullRequestMenuModel::isVisited(const PullRequest& pullRequest) const {
     const std::optional<QDateTime> visited = m_visits.lastVisited(pullRequest.id());
     return visited && *visited >= pullRequest.updatedAt();
 }
 
-void PullRequestMenuModel::recordVisit(const PullRequest& pullRequest)
-{
+void PullRequestMenuModel::recordVisit(const PullRequest& pullRequest) {
     m_visits.recordVisit(pullRequest.id());
 }
 
-void PullRequestMenuModel::toggleLaunchAtLogin()
-{
+void PullRequestMenuModel::toggleLaunchAtLogin() {
     assign(m_settingsError, std::optional<QString>(), &PullRequestMenuModel::settingsErrorChanged);
     if (m_loginItem) {
         try {
@@ -338,28 +323,32 @@ void PullRequestMenuModel::toggleLaunchAtLogin()
             else
                 m_loginItem->registerItem();
         } catch (const std::exception& error) {
-            assign(m_settingsError, std::optional<QString>(QStringLiteral("Open at Login could not be changed: ") + describeError(error)),
+            assign(m_settingsError,
+                   std::optional<QString>(QStringLiteral("Open at Login could not be changed: ") +
+                                          describeError(error)),
                    &PullRequestMenuModel::settingsErrorChanged);
         }
     }
-    assign(m_launchAtLoginEnabled, readLaunchAtLogin(), &PullRequestMenuModel::launchAtLoginEnabledChanged);
+    assign(m_launchAtLoginEnabled, readLaunchAtLogin(),
+           &PullRequestMenuModel::launchAtLoginEnabledChanged);
 }
 
-QCoro::Task<std::optional<QString>> PullRequestMenuModel::openInEditor(PullRequest pullRequest,
-                                                                       std::function<void(QString)> progress)
-{
+QCoro::Task<std::optional<QString>>
+PullRequestMenuModel::openInEditor(PullRequest pullRequest, std::function<void(QString)> progress) {
     const QString trimmed = m_projectDirectory.trimmed();
     if (trimmed.isEmpty())
         co_return QStringLiteral("Open Menu > Repositories and set Project Directory first.");
 
     const QString clone = QDir(expandTilde(trimmed)).filePath(pullRequest.repositoryName());
     if (!QFileInfo(clone).isDir())
-        co_return QStringLiteral("The repository directory does not exist at ") + clone + QStringLiteral(".");
+        co_return QStringLiteral("The repository directory does not exist at ") + clone +
+            QStringLiteral(".");
 
     // Taken before the first suspension: the model may be gone when it resumes.
     const std::stop_token stop = m_lifetime.get_token();
     try {
-        co_await ExternalNavigation::openInCode(clone, pullRequest.head().name, std::move(progress), stop);
+        co_await ExternalNavigation::openInCode(clone, pullRequest.head().name, std::move(progress),
+                                                stop);
     } catch (const std::exception& error) {
         co_return describeError(error);
     }

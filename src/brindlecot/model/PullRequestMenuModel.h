@@ -5,8 +5,8 @@
 #include "brindlecot/model/MergeabilityFilter.h"
 #include "brindlecot/model/ModelTask.h"
 #include "brindlecot/model/PollingInterval.h"
-#include "brindlecot/model/ReviewFilter.h"
 #include "brindlecot/model/ReviewerFilter.h"
+#include "brindlecot/model/ReviewFilter.h"
 #include "brindlecot/model/StatusFilter.h"
 #include "brindlecot/services/PullRequestDiskCache.h"
 #include "brindlecot/services/VisitStore.h"
@@ -55,15 +55,27 @@ public:
     /// cases, the same text.
     class State {
     public:
-        enum class Kind { idle, checkingAuthentication, loading, loaded, signedOut, unavailable, failed };
+        enum class Kind {
+            idle,
+            checkingAuthentication,
+            loading,
+            loaded,
+            signedOut,
+            unavailable,
+            failed
+        };
 
         State() = default;
         static State idle() { return State(Kind::idle, {}); }
         static State checkingAuthentication() { return State(Kind::checkingAuthentication, {}); }
         static State loading() { return State(Kind::loading, {}); }
         static State loaded() { return State(Kind::loaded, {}); }
-        static State signedOut(QString message) { return State(Kind::signedOut, std::move(message)); }
-        static State unavailable(QString message) { return State(Kind::unavailable, std::move(message)); }
+        static State signedOut(QString message) {
+            return State(Kind::signedOut, std::move(message));
+        }
+        static State unavailable(QString message) {
+            return State(Kind::unavailable, std::move(message));
+        }
         static State failed(QString message) { return State(Kind::failed, std::move(message)); }
 
         Kind kind() const { return m_kind; }
@@ -75,9 +87,7 @@ public:
     private:
         State(Kind kind, QString message)
             : m_kind(kind)
-            , m_message(std::move(message))
-        {
-        }
+            , m_message(std::move(message)) {}
 
         Kind m_kind = Kind::idle;
         QString m_message;
@@ -108,26 +118,30 @@ public:
     Q_PROPERTY(QList<PullRequestRow> rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(QList<RepositorySummary> repositories READ repositories NOTIFY repositoriesChanged)
     Q_PROPERTY(std::optional<QString> account READ account NOTIFY accountChanged)
-    Q_PROPERTY(std::optional<QDateTime> lastRefreshed READ lastRefreshed NOTIFY lastRefreshedChanged)
+    Q_PROPERTY(
+        std::optional<QDateTime> lastRefreshed READ lastRefreshed NOTIFY lastRefreshedChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
-    Q_PROPERTY(bool launchAtLoginEnabled READ launchAtLoginEnabled NOTIFY launchAtLoginEnabledChanged)
-    Q_PROPERTY(bool unblockedNotificationsEnabled READ unblockedNotificationsEnabled
-                   NOTIFY unblockedNotificationsEnabledChanged)
+    Q_PROPERTY(
+        bool launchAtLoginEnabled READ launchAtLoginEnabled NOTIFY launchAtLoginEnabledChanged)
+    Q_PROPERTY(bool unblockedNotificationsEnabled READ unblockedNotificationsEnabled NOTIFY
+                   unblockedNotificationsEnabledChanged)
     Q_PROPERTY(bool newPullRequestNotificationsEnabled READ newPullRequestNotificationsEnabled
                    NOTIFY newPullRequestNotificationsEnabledChanged)
-    Q_PROPERTY(bool notificationSettingsRequired READ notificationSettingsRequired
-                   WRITE setNotificationSettingsRequired NOTIFY notificationSettingsRequiredChanged)
+    Q_PROPERTY(bool notificationSettingsRequired READ notificationSettingsRequired WRITE
+                   setNotificationSettingsRequired NOTIFY notificationSettingsRequiredChanged)
     Q_PROPERTY(std::optional<QString> settingsError READ settingsError NOTIFY settingsErrorChanged)
     Q_PROPERTY(std::optional<QString> refreshError READ refreshError NOTIFY refreshErrorChanged)
-    Q_PROPERTY(QSet<QString> selectedRepositories READ selectedRepositories NOTIFY selectedRepositoriesChanged)
+    Q_PROPERTY(QSet<QString> selectedRepositories READ selectedRepositories NOTIFY
+                   selectedRepositoriesChanged)
     Q_PROPERTY(QSet<StatusFilter> statuses READ statuses NOTIFY statusesChanged)
     Q_PROPERTY(QSet<ChecksFilter> checks READ checks NOTIFY checksChanged)
     Q_PROPERTY(QSet<ReviewFilter> reviewFilters READ reviewFilters NOTIFY reviewFiltersChanged)
-    Q_PROPERTY(QSet<MergeabilityFilter> mergeabilities READ mergeabilities NOTIFY mergeabilitiesChanged)
+    Q_PROPERTY(
+        QSet<MergeabilityFilter> mergeabilities READ mergeabilities NOTIFY mergeabilitiesChanged)
     Q_PROPERTY(PollingInterval pollingInterval READ pollingInterval NOTIFY pollingIntervalChanged)
     Q_PROPERTY(ReviewerFilter reviewerFilter READ reviewerFilter NOTIFY reviewerFilterChanged)
-    Q_PROPERTY(QString projectDirectory READ projectDirectory WRITE setProjectDirectory
-                   NOTIFY projectDirectoryChanged)
+    Q_PROPERTY(QString projectDirectory READ projectDirectory WRITE setProjectDirectory NOTIFY
+                   projectDirectoryChanged)
 
     /// Reads every setting (converting older keys once and writing their current form),
     /// restores the cached snapshot when it was taken under the current reviewer scope and
@@ -137,7 +151,8 @@ public:
                          std::shared_ptr<UserDefaults> defaults, PullRequestDiskCache cache,
                          std::shared_ptr<PullRequestNotifying> notifier,
                          std::shared_ptr<LoginItem> loginItem,
-                         std::shared_ptr<MenuModelClock> clock = nullptr, QObject* parent = nullptr);
+                         std::shared_ptr<MenuModelClock> clock = nullptr,
+                         QObject* parent = nullptr);
     ~PullRequestMenuModel() override;
 
     // Observable properties.
@@ -226,11 +241,17 @@ public:
     // Internal state, read-only, for tests and diagnostics.
     const QList<PullRequest>& allPullRequests() const { return m_allPullRequests; }
     bool hasSnapshot() const { return m_hasSnapshot; }
-    const std::optional<NewPullRequestBaseline>& newPullRequestBaseline() const { return m_newPullRequestBaseline; }
+    const std::optional<NewPullRequestBaseline>& newPullRequestBaseline() const {
+        return m_newPullRequestBaseline;
+    }
     const std::optional<ModelTask>& refreshTask() const { return m_refreshTask; }
     const std::optional<ModelTask>& pollingTask() const { return m_pollingTask; }
-    const std::optional<ModelTask>& notificationSetupTask() const { return m_notificationSetupTask; }
-    const std::optional<ModelTask>& notificationDeliveryTask() const { return m_notificationDeliveryTask; }
+    const std::optional<ModelTask>& notificationSetupTask() const {
+        return m_notificationSetupTask;
+    }
+    const std::optional<ModelTask>& notificationDeliveryTask() const {
+        return m_notificationDeliveryTask;
+    }
 
 Q_SIGNALS:
     void stateChanged();
@@ -261,16 +282,14 @@ Q_SIGNALS:
 private:
     struct DeliveryWork;
 
-    template <typename T, typename Signal>
-    void assign(T& storage, T value, Signal changed);
+    template <typename T, typename Signal> void assign(T& storage, T value, Signal changed);
 
     void readSettings();
     void restoreSnapshot();
     void schedulePolling();
     void scheduleRepositoryRefresh();
     void persistRepositories();
-    template <typename Filter>
-    void persist(const QSet<Filter>& values, const QString& key);
+    template <typename Filter> void persist(const QSet<Filter>& values, const QString& key);
     bool rowPredicate(const PullRequest& pullRequest) const;
     static QList<PullRequest> openPullRequests(const QList<PullRequest>& pullRequests);
     bool readLaunchAtLogin() const;
@@ -283,7 +302,8 @@ private:
     QCoro::Task<void> notifyForNewlyUnblockedPullRequests(QList<PullRequest> current,
                                                           QList<PullRequest> previous,
                                                           std::stop_token stop);
-    QCoro::Task<void> notifyForNewPullRequests(QList<PullRequest> newPullRequests, std::stop_token stop);
+    QCoro::Task<void> notifyForNewPullRequests(QList<PullRequest> newPullRequests,
+                                               std::stop_token stop);
     QCoro::Task<void> toggleNotificationSwitch(bool unblocked);
 
     // Task bodies: static, holding the model through a QPointer checked after every await.
@@ -291,14 +311,18 @@ private:
                                            std::shared_ptr<MenuModelClock> clock);
     static QCoro::Task<void> runPolling(QPointer<PullRequestMenuModel> model, ModelTask task,
                                         std::shared_ptr<MenuModelClock> clock);
-    static QCoro::Task<void> runRepositoryRefresh(QPointer<PullRequestMenuModel> model, ModelTask task,
+    static QCoro::Task<void> runRepositoryRefresh(QPointer<PullRequestMenuModel> model,
+                                                  ModelTask task,
                                                   std::shared_ptr<MenuModelClock> clock);
-    static QCoro::Task<void> runReviewerRefresh(QPointer<PullRequestMenuModel> model, ModelTask task,
+    static QCoro::Task<void> runReviewerRefresh(QPointer<PullRequestMenuModel> model,
+                                                ModelTask task,
                                                 std::shared_ptr<MenuModelClock> clock);
-    static QCoro::Task<void> runNotificationSetup(QPointer<PullRequestMenuModel> model, ModelTask task);
+    static QCoro::Task<void> runNotificationSetup(QPointer<PullRequestMenuModel> model,
+                                                  ModelTask task);
     static QCoro::Task<void> runDelivery(QPointer<PullRequestMenuModel> model, ModelTask task,
                                          std::shared_ptr<DeliveryWork> work);
-    static QCoro::Task<bool> waitWhileRefreshing(QPointer<PullRequestMenuModel> model, ModelTask task,
+    static QCoro::Task<bool> waitWhileRefreshing(QPointer<PullRequestMenuModel> model,
+                                                 ModelTask task,
                                                  std::shared_ptr<MenuModelClock> clock);
 
     // Observable state.
@@ -346,8 +370,7 @@ private:
 };
 
 template <typename T, typename Signal>
-void PullRequestMenuModel::assign(T& storage, T value, Signal changed)
-{
+void PullRequestMenuModel::assign(T& storage, T value, Signal changed) {
     if (storage == value)
         return;
     storage = std::move(value);

@@ -29,8 +29,7 @@ const QString cachedDataPrefix = QStringLiteral("Showing cached data: ");
 
 /// The picker's list when the repository listing failed: the repositories of the fetched
 /// pull requests, each once, sorted.
-QList<RepositorySummary> repositoriesOf(const QList<PullRequest>& pullRequests)
-{
+QList<RepositorySummary> repositoriesOf(const QList<PullRequest>& pullRequests) {
     QStringList names;
     for (const PullRequest& pullRequest : pullRequests)
         names.append(pullRequest.id().repository);
@@ -39,14 +38,14 @@ QList<RepositorySummary> repositoriesOf(const QList<PullRequest>& pullRequests)
     QList<RepositorySummary> repositories;
     repositories.reserve(names.size());
     for (const QString& name : std::as_const(names))
-        repositories.append(RepositorySummary{name, std::nullopt, std::nullopt, std::nullopt, false});
+        repositories.append(
+            RepositorySummary{name, std::nullopt, std::nullopt, std::nullopt, false});
     return repositories;
 }
 
 /// Turns the service's permission state into granted, asking only while the user has never
 /// answered. Throws what the request throws.
-QCoro::Task<bool> permissionGranted(std::shared_ptr<PullRequestNotifying> notifier)
-{
+QCoro::Task<bool> permissionGranted(std::shared_ptr<PullRequestNotifying> notifier) {
     const NotificationAuthorization authorization = co_await notifier->authorization();
     switch (authorization) {
     case NotificationAuthorization::authorized:
@@ -73,8 +72,7 @@ struct PullRequestMenuModel::DeliveryWork {
 
 // Refresh ------------------------------------------------------------------------------------
 
-QCoro::Task<void> PullRequestMenuModel::refresh(std::stop_token stop)
-{
+QCoro::Task<void> PullRequestMenuModel::refresh(std::stop_token stop) {
     if (m_isRefreshing)
         co_return;
 
@@ -84,16 +82,17 @@ QCoro::Task<void> PullRequestMenuModel::refresh(std::stop_token stop)
     // The provider calls stop when the caller's task is cancelled or the model goes away.
     std::stop_source providerStop;
     std::stop_callback stopFromCaller(stop, [&providerStop] { providerStop.request_stop(); });
-    std::stop_callback stopFromModel(m_lifetime.get_token(), [&providerStop] { providerStop.request_stop(); });
+    std::stop_callback stopFromModel(m_lifetime.get_token(),
+                                     [&providerStop] { providerStop.request_stop(); });
     const std::stop_token token = providerStop.get_token();
 
     // Ends every path of the refresh, however it leaves.
     struct RefreshingFlag {
         QPointer<PullRequestMenuModel> model;
-        ~RefreshingFlag()
-        {
+        ~RefreshingFlag() {
             if (model)
-                model->assign(model->m_isRefreshing, false, &PullRequestMenuModel::isRefreshingChanged);
+                model->assign(model->m_isRefreshing, false,
+                              &PullRequestMenuModel::isRefreshingChanged);
         }
     };
     assign(m_isRefreshing, true, &PullRequestMenuModel::isRefreshingChanged);
@@ -119,8 +118,9 @@ QCoro::Task<void> PullRequestMenuModel::refresh(std::stop_token stop)
         } else {
             setRows({});
             assign(m_state,
-                   status->kind() == AuthenticationStatus::Kind::notAuthenticated ? State::signedOut(status->message())
-                                                                                  : State::unavailable(status->message()),
+                   status->kind() == AuthenticationStatus::Kind::notAuthenticated
+                       ? State::signedOut(status->message())
+                       : State::unavailable(status->message()),
                    &PullRequestMenuModel::stateChanged);
         }
         co_return;
@@ -178,19 +178,22 @@ QCoro::Task<void> PullRequestMenuModel::refresh(std::stop_token stop)
     const bool hadData = m_hasSnapshot;
     const QList<PullRequest> previousPullRequests = m_allPullRequests;
     const std::optional<NewPullRequestBaseline> previousBaseline = m_newPullRequestBaseline;
-    const NotificationScope scope{account,  reviewerScope(reviewer), selection, m_reviewFilters,
-                                  m_statuses, m_checks,              m_mergeabilities};
+    const NotificationScope scope{
+        account,  reviewerScope(reviewer), selection, m_reviewFilters, m_statuses,
+        m_checks, m_mergeabilities};
 
     assign(m_allPullRequests, open, &PullRequestMenuModel::allPullRequestsChanged);
     assign(m_repositories, repositoryList, &PullRequestMenuModel::repositoriesChanged);
     if (!m_defaults->boolValue(SettingsKey::repositoriesConfigured)) {
-        assign(m_selectedRepositories, QSet<QString>(), &PullRequestMenuModel::selectedRepositoriesChanged);
+        assign(m_selectedRepositories, QSet<QString>(),
+               &PullRequestMenuModel::selectedRepositoriesChanged);
         persistRepositories();
     }
     rebuildRows();
 
     const QDateTime now = m_clock->now();
-    assign(m_lastRefreshed, std::optional<QDateTime>(now), &PullRequestMenuModel::lastRefreshedChanged);
+    assign(m_lastRefreshed, std::optional<QDateTime>(now),
+           &PullRequestMenuModel::lastRefreshedChanged);
     assign(m_hasSnapshot, true, &PullRequestMenuModel::hasSnapshotChanged);
     assign(m_state, State::loaded(), &PullRequestMenuModel::stateChanged);
 
@@ -203,14 +206,15 @@ QCoro::Task<void> PullRequestMenuModel::refresh(std::stop_token stop)
     for (const PullRequestRow& row : std::as_const(m_rows)) {
         const PullRequest& pullRequest = row.pullRequest();
         visibleIds.insert(pullRequest.id());
-        if (sameScope && !previousBaseline->ids.contains(pullRequest.id()) && pullRequest.createdAt()
-            && *pullRequest.createdAt() > previousBaseline->refreshedAt)
+        if (sameScope && !previousBaseline->ids.contains(pullRequest.id()) &&
+            pullRequest.createdAt() && *pullRequest.createdAt() > previousBaseline->refreshedAt)
             newPullRequests.append(pullRequest);
     }
     setNewPullRequestBaseline(NewPullRequestBaseline{scope, visibleIds, now});
 
     if (hadData || !newPullRequests.isEmpty()) {
-        startDelivery(DeliveryWork{m_notificationSetupTask, hadData, open, previousPullRequests, newPullRequests});
+        startDelivery(DeliveryWork{m_notificationSetupTask, hadData, open, previousPullRequests,
+                                   newPullRequests});
     }
 
     const CachedPullRequestSnapshot snapshot{open,
@@ -230,30 +234,27 @@ QCoro::Task<void> PullRequestMenuModel::refresh(std::stop_token stop)
 
 // Triggers ---------------------------------------------------------------------------------
 
-void PullRequestMenuModel::replaceRefreshTask(ModelTask task)
-{
+void PullRequestMenuModel::replaceRefreshTask(ModelTask task) {
     if (m_refreshTask)
         m_refreshTask->cancel();
     m_refreshTask = std::move(task);
 }
 
-void PullRequestMenuModel::menuOpened()
-{
-    assign(m_launchAtLoginEnabled, readLaunchAtLogin(), &PullRequestMenuModel::launchAtLoginEnabledChanged);
+void PullRequestMenuModel::menuOpened() {
+    assign(m_launchAtLoginEnabled, readLaunchAtLogin(),
+           &PullRequestMenuModel::launchAtLoginEnabledChanged);
     ModelTask task;
     replaceRefreshTask(task);
     runMenuOpened(QPointer<PullRequestMenuModel>(this), task, m_clock);
 }
 
-void PullRequestMenuModel::scheduleRepositoryRefresh()
-{
+void PullRequestMenuModel::scheduleRepositoryRefresh() {
     ModelTask task;
     replaceRefreshTask(task);
     runRepositoryRefresh(QPointer<PullRequestMenuModel>(this), task, m_clock);
 }
 
-void PullRequestMenuModel::setReviewerFilter(ReviewerFilter filter)
-{
+void PullRequestMenuModel::setReviewerFilter(ReviewerFilter filter) {
     if (filter == m_reviewerFilter)
         return;
     assign(m_reviewerFilter, filter, &PullRequestMenuModel::reviewerFilterChanged);
@@ -269,15 +270,13 @@ void PullRequestMenuModel::setReviewerFilter(ReviewerFilter filter)
     runReviewerRefresh(QPointer<PullRequestMenuModel>(this), task, m_clock);
 }
 
-void PullRequestMenuModel::setPollingInterval(PollingInterval interval)
-{
+void PullRequestMenuModel::setPollingInterval(PollingInterval interval) {
     assign(m_pollingInterval, interval, &PullRequestMenuModel::pollingIntervalChanged);
     m_defaults->setInteger(SettingsKey::pollingInterval, rawValue(interval));
     schedulePolling();
 }
 
-void PullRequestMenuModel::schedulePolling()
-{
+void PullRequestMenuModel::schedulePolling() {
     if (m_pollingTask)
         m_pollingTask->cancel();
     ModelTask task;
@@ -285,9 +284,9 @@ void PullRequestMenuModel::schedulePolling()
     runPolling(QPointer<PullRequestMenuModel>(this), task, m_clock);
 }
 
-QCoro::Task<bool> PullRequestMenuModel::waitWhileRefreshing(QPointer<PullRequestMenuModel> model, ModelTask task,
-                                                            std::shared_ptr<MenuModelClock> clock)
-{
+QCoro::Task<bool> PullRequestMenuModel::waitWhileRefreshing(QPointer<PullRequestMenuModel> model,
+                                                            ModelTask task,
+                                                            std::shared_ptr<MenuModelClock> clock) {
     while (model && model->m_isRefreshing) {
         try {
             co_await clock->sleep(waitingStep, task.stopToken());
@@ -298,18 +297,18 @@ QCoro::Task<bool> PullRequestMenuModel::waitWhileRefreshing(QPointer<PullRequest
     co_return !model.isNull();
 }
 
-QCoro::Task<void> PullRequestMenuModel::runMenuOpened(QPointer<PullRequestMenuModel> model, ModelTask task,
-                                                      std::shared_ptr<MenuModelClock> clock)
-{
+QCoro::Task<void> PullRequestMenuModel::runMenuOpened(QPointer<PullRequestMenuModel> model,
+                                                      ModelTask task,
+                                                      std::shared_ptr<MenuModelClock> clock) {
     const ModelTask::EndGuard end(task);
     if (!co_await waitWhileRefreshing(model, task, clock))
         co_return;
     co_await model->refresh(task.stopToken());
 }
 
-QCoro::Task<void> PullRequestMenuModel::runRepositoryRefresh(QPointer<PullRequestMenuModel> model, ModelTask task,
-                                                             std::shared_ptr<MenuModelClock> clock)
-{
+QCoro::Task<void>
+PullRequestMenuModel::runRepositoryRefresh(QPointer<PullRequestMenuModel> model, ModelTask task,
+                                           std::shared_ptr<MenuModelClock> clock) {
     const ModelTask::EndGuard end(task);
     try {
         co_await clock->sleep(repositoryChangeDelay, task.stopToken());
@@ -321,18 +320,18 @@ QCoro::Task<void> PullRequestMenuModel::runRepositoryRefresh(QPointer<PullReques
     co_await model->refresh(task.stopToken());
 }
 
-QCoro::Task<void> PullRequestMenuModel::runReviewerRefresh(QPointer<PullRequestMenuModel> model, ModelTask task,
-                                                           std::shared_ptr<MenuModelClock> clock)
-{
+QCoro::Task<void> PullRequestMenuModel::runReviewerRefresh(QPointer<PullRequestMenuModel> model,
+                                                           ModelTask task,
+                                                           std::shared_ptr<MenuModelClock> clock) {
     const ModelTask::EndGuard end(task);
     if (!co_await waitWhileRefreshing(model, task, clock))
         co_return;
     co_await model->refresh(task.stopToken());
 }
 
-QCoro::Task<void> PullRequestMenuModel::runPolling(QPointer<PullRequestMenuModel> model, ModelTask task,
-                                                   std::shared_ptr<MenuModelClock> clock)
-{
+QCoro::Task<void> PullRequestMenuModel::runPolling(QPointer<PullRequestMenuModel> model,
+                                                   ModelTask task,
+                                                   std::shared_ptr<MenuModelClock> clock) {
     const ModelTask::EndGuard end(task);
     for (;;) {
         if (task.isCancelled() || !model)
@@ -350,8 +349,8 @@ QCoro::Task<void> PullRequestMenuModel::runPolling(QPointer<PullRequestMenuModel
 
 // Notifications ---------------------------------------------------------------------------
 
-QCoro::Task<void> PullRequestMenuModel::runNotificationSetup(QPointer<PullRequestMenuModel> model, ModelTask task)
-{
+QCoro::Task<void> PullRequestMenuModel::runNotificationSetup(QPointer<PullRequestMenuModel> model,
+                                                             ModelTask task) {
     const ModelTask::EndGuard end(task);
     // Runs after the initializer has returned, like any task it starts.
     co_await NextEventLoopTurn();
@@ -360,8 +359,7 @@ QCoro::Task<void> PullRequestMenuModel::runNotificationSetup(QPointer<PullReques
     co_await model->prepareNotifications();
 }
 
-QCoro::Task<void> PullRequestMenuModel::prepareNotifications()
-{
+QCoro::Task<void> PullRequestMenuModel::prepareNotifications() {
     QPointer<PullRequestMenuModel> self(this);
     const std::shared_ptr<PullRequestNotifying> notifier = m_notifier;
     // The key's presence marks that this set-up has run once before.
@@ -379,7 +377,8 @@ QCoro::Task<void> PullRequestMenuModel::prepareNotifications()
         co_return;
 
     if (!setUpBefore || m_unblockedNotificationsEnabled) {
-        assign(m_unblockedNotificationsEnabled, granted, &PullRequestMenuModel::unblockedNotificationsEnabledChanged);
+        assign(m_unblockedNotificationsEnabled, granted,
+               &PullRequestMenuModel::unblockedNotificationsEnabledChanged);
         m_defaults->setBool(SettingsKey::unblockedNotifications, granted);
     }
     if (m_newPullRequestNotificationsEnabled) {
@@ -389,38 +388,39 @@ QCoro::Task<void> PullRequestMenuModel::prepareNotifications()
     }
 }
 
-QCoro::Task<void> PullRequestMenuModel::toggleUnblockedNotifications()
-{
+QCoro::Task<void> PullRequestMenuModel::toggleUnblockedNotifications() {
     return toggleNotificationSwitch(true);
 }
 
-QCoro::Task<void> PullRequestMenuModel::toggleNewPullRequestNotifications()
-{
+QCoro::Task<void> PullRequestMenuModel::toggleNewPullRequestNotifications() {
     return toggleNotificationSwitch(false);
 }
 
-QCoro::Task<void> PullRequestMenuModel::toggleNotificationSwitch(bool unblocked)
-{
+QCoro::Task<void> PullRequestMenuModel::toggleNotificationSwitch(bool unblocked) {
     QPointer<PullRequestMenuModel> self(this);
     const auto setSwitch = [this, unblocked](bool on) {
         if (unblocked)
-            assign(m_unblockedNotificationsEnabled, on, &PullRequestMenuModel::unblockedNotificationsEnabledChanged);
+            assign(m_unblockedNotificationsEnabled, on,
+                   &PullRequestMenuModel::unblockedNotificationsEnabledChanged);
         else
             assign(m_newPullRequestNotificationsEnabled, on,
                    &PullRequestMenuModel::newPullRequestNotificationsEnabledChanged);
-        m_defaults->setBool(unblocked ? SettingsKey::unblockedNotifications : SettingsKey::newPullRequestNotifications,
+        m_defaults->setBool(unblocked ? SettingsKey::unblockedNotifications
+                                      : SettingsKey::newPullRequestNotifications,
                             on);
     };
 
     assign(m_settingsError, std::optional<QString>(), &PullRequestMenuModel::settingsErrorChanged);
-    assign(m_notificationSettingsRequired, false, &PullRequestMenuModel::notificationSettingsRequiredChanged);
+    assign(m_notificationSettingsRequired, false,
+           &PullRequestMenuModel::notificationSettingsRequiredChanged);
     if (m_notificationSetupTask) {
         co_await ModelTask::waitForEnd(*m_notificationSetupTask);
         if (!self)
             co_return;
     }
 
-    const bool isOn = unblocked ? m_unblockedNotificationsEnabled : m_newPullRequestNotificationsEnabled;
+    const bool isOn =
+        unblocked ? m_unblockedNotificationsEnabled : m_newPullRequestNotificationsEnabled;
     if (isOn) {
         setSwitch(false);
         co_return;
@@ -439,27 +439,30 @@ QCoro::Task<void> PullRequestMenuModel::toggleNotificationSwitch(bool unblocked)
 
     if (failure) {
         setSwitch(false);
-        assign(m_settingsError, std::optional<QString>(QStringLiteral("Notifications could not be enabled: ") + *failure),
+        assign(m_settingsError,
+               std::optional<QString>(QStringLiteral("Notifications could not be enabled: ") +
+                                      *failure),
                &PullRequestMenuModel::settingsErrorChanged);
         co_return;
     }
     setSwitch(granted);
     if (!granted)
-        assign(m_notificationSettingsRequired, true, &PullRequestMenuModel::notificationSettingsRequiredChanged);
+        assign(m_notificationSettingsRequired, true,
+               &PullRequestMenuModel::notificationSettingsRequiredChanged);
 }
 
-void PullRequestMenuModel::startDelivery(DeliveryWork work)
-{
+void PullRequestMenuModel::startDelivery(DeliveryWork work) {
     if (m_notificationDeliveryTask)
         m_notificationDeliveryTask->cancel();
     ModelTask task;
     m_notificationDeliveryTask = task;
-    runDelivery(QPointer<PullRequestMenuModel>(this), task, std::make_shared<DeliveryWork>(std::move(work)));
+    runDelivery(QPointer<PullRequestMenuModel>(this), task,
+                std::make_shared<DeliveryWork>(std::move(work)));
 }
 
-QCoro::Task<void> PullRequestMenuModel::runDelivery(QPointer<PullRequestMenuModel> model, ModelTask task,
-                                                    std::shared_ptr<DeliveryWork> work)
-{
+QCoro::Task<void> PullRequestMenuModel::runDelivery(QPointer<PullRequestMenuModel> model,
+                                                    ModelTask task,
+                                                    std::shared_ptr<DeliveryWork> work) {
     const ModelTask::EndGuard end(task);
     // Delivers after the refresh that started it has finished.
     co_await NextEventLoopTurn();
@@ -468,15 +471,14 @@ QCoro::Task<void> PullRequestMenuModel::runDelivery(QPointer<PullRequestMenuMode
     if (task.isCancelled())
         co_return;
     if (work->hadData && model)
-        co_await model->notifyForNewlyUnblockedPullRequests(work->current, work->previous, task.stopToken());
+        co_await model->notifyForNewlyUnblockedPullRequests(work->current, work->previous,
+                                                            task.stopToken());
     if (model)
         co_await model->notifyForNewPullRequests(work->newPullRequests, task.stopToken());
 }
 
-QCoro::Task<void> PullRequestMenuModel::notifyForNewlyUnblockedPullRequests(QList<PullRequest> current,
-                                                                           QList<PullRequest> previous,
-                                                                           std::stop_token stop)
-{
+QCoro::Task<void> PullRequestMenuModel::notifyForNewlyUnblockedPullRequests(
+    QList<PullRequest> current, QList<PullRequest> previous, std::stop_token stop) {
     if (!m_unblockedNotificationsEnabled)
         co_return;
     QPointer<PullRequestMenuModel> self(this);
@@ -506,15 +508,16 @@ QCoro::Task<void> PullRequestMenuModel::notifyForNewlyUnblockedPullRequests(QLis
         }
         if (self && failure) {
             assign(m_settingsError,
-                   std::optional<QString>(QStringLiteral("An unblocked notification could not be delivered: ") + *failure),
+                   std::optional<QString>(
+                       QStringLiteral("An unblocked notification could not be delivered: ") +
+                       *failure),
                    &PullRequestMenuModel::settingsErrorChanged);
         }
     }
 }
 
 QCoro::Task<void> PullRequestMenuModel::notifyForNewPullRequests(QList<PullRequest> newPullRequests,
-                                                                std::stop_token stop)
-{
+                                                                 std::stop_token stop) {
     if (!m_newPullRequestNotificationsEnabled)
         co_return;
     QPointer<PullRequestMenuModel> self(this);
@@ -530,8 +533,9 @@ QCoro::Task<void> PullRequestMenuModel::notifyForNewPullRequests(QList<PullReque
         }
         if (self && failure) {
             assign(m_settingsError,
-                   std::optional<QString>(QStringLiteral("A new pull request notification could not be delivered: ")
-                                          + *failure),
+                   std::optional<QString>(
+                       QStringLiteral("A new pull request notification could not be delivered: ") +
+                       *failure),
                    &PullRequestMenuModel::settingsErrorChanged);
         }
     }

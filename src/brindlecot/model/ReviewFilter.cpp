@@ -2,8 +2,7 @@
 
 #include <QHashFunctions>
 
-QString rawValue(ReviewFilter value)
-{
+QString rawValue(ReviewFilter value) {
     switch (value) {
     case ReviewFilter::approved:
         return QStringLiteral("Approved");
@@ -17,9 +16,7 @@ QString rawValue(ReviewFilter value)
     return {};
 }
 
-template <>
-std::optional<ReviewFilter> fromRawValue<ReviewFilter>(const QString& raw)
-{
+template <> std::optional<ReviewFilter> fromRawValue<ReviewFilter>(const QString& raw) {
     for (ReviewFilter value : allCases<ReviewFilter>) {
         if (rawValue(value) == raw)
             return value;
@@ -27,7 +24,6 @@ std::optional<ReviewFilter> fromRawValue<ReviewFilter>(const QString& raw)
     return std::nullopt;
 }
 
-size_t qHash(ReviewFilter value, size_t seed) noexcept
-{
+size_t qHash(ReviewFilter value, size_t seed) noexcept {
     return ::qHash(static_cast<int>(value), seed);
 }

@@ -14,18 +14,18 @@ enum class ReviewFilter { approved, changesRequested, commented, none };
 
 /// Every case in menu order.
 template <>
-inline constexpr std::array<ReviewFilter, 4> allCases<ReviewFilter>{ReviewFilter::approved, ReviewFilter::changesRequested, ReviewFilter::commented, ReviewFilter::none};
+inline constexpr std::array<ReviewFilter, 4> allCases<ReviewFilter>{
+    ReviewFilter::approved, ReviewFilter::changesRequested, ReviewFilter::commented,
+    ReviewFilter::none};
 
 /// "Approved", "Changes Requested", "Commented", "None".
 QString rawValue(ReviewFilter value);
 
 /// Only the exact raw values (letter case included); any other text gives no value.
-template <>
-std::optional<ReviewFilter> fromRawValue<ReviewFilter>(const QString& raw);
+template <> std::optional<ReviewFilter> fromRawValue<ReviewFilter>(const QString& raw);
 
 /// The identity of a value: its raw value.
-inline QString id(ReviewFilter value)
-{
+inline QString id(ReviewFilter value) {
     return rawValue(value);
 }
 

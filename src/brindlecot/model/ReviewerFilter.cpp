@@ -2,8 +2,7 @@
 
 #include <QHashFunctions>
 
-QString rawValue(ReviewerFilter value)
-{
+QString rawValue(ReviewerFilter value) {
     switch (value) {
     case ReviewerFilter::myself:
         return QStringLiteral("Myself");
@@ -13,9 +12,7 @@ QString rawValue(ReviewerFilter value)
     return {};
 }
 
-template <>
-std::optional<ReviewerFilter> fromRawValue<ReviewerFilter>(const QString& raw)
-{
+template <> std::optional<ReviewerFilter> fromRawValue<ReviewerFilter>(const QString& raw) {
     for (ReviewerFilter value : allCases<ReviewerFilter>) {
         if (rawValue(value) == raw)
             return value;
@@ -23,13 +20,11 @@ std::optional<ReviewerFilter> fromRawValue<ReviewerFilter>(const QString& raw)
     return std::nullopt;
 }
 
-size_t qHash(ReviewerFilter value, size_t seed) noexcept
-{
+size_t qHash(ReviewerFilter value, size_t seed) noexcept {
     return ::qHash(static_cast<int>(value), seed);
 }
 
-ReviewerScope reviewerScope(ReviewerFilter filter)
-{
+ReviewerScope reviewerScope(ReviewerFilter filter) {
     switch (filter) {
     case ReviewerFilter::myself:
         return ReviewerScope::myself;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pull_request_model/ReviewerScope.h"
 #include "pull_request_model/RawValue.h"
+#include "pull_request_model/ReviewerScope.h"
 
 #include <QString>
 
@@ -15,18 +15,17 @@ enum class ReviewerFilter { myself, any };
 
 /// Every case in menu order.
 template <>
-inline constexpr std::array<ReviewerFilter, 2> allCases<ReviewerFilter>{ReviewerFilter::myself, ReviewerFilter::any};
+inline constexpr std::array<ReviewerFilter, 2> allCases<ReviewerFilter>{ReviewerFilter::myself,
+                                                                        ReviewerFilter::any};
 
 /// "Myself", "Any".
 QString rawValue(ReviewerFilter value);
 
 /// Only the exact raw values (letter case included); any other text gives no value.
-template <>
-std::optional<ReviewerFilter> fromRawValue<ReviewerFilter>(const QString& raw);
+template <> std::optional<ReviewerFilter> fromRawValue<ReviewerFilter>(const QString& raw);
 
 /// The identity of a value: its raw value.
-inline QString id(ReviewerFilter value)
-{
+inline QString id(ReviewerFilter value) {
     return rawValue(value);
 }
 

@@ -2,8 +2,7 @@
 
 #include <QHashFunctions>
 
-QString rawValue(StatusFilter value)
-{
+QString rawValue(StatusFilter value) {
     switch (value) {
     case StatusFilter::open:
         return QStringLiteral("Open");
@@ -13,9 +12,7 @@ QString rawValue(StatusFilter value)
     return {};
 }
 
-template <>
-std::optional<StatusFilter> fromRawValue<StatusFilter>(const QString& raw)
-{
+template <> std::optional<StatusFilter> fromRawValue<StatusFilter>(const QString& raw) {
     for (StatusFilter value : allCases<StatusFilter>) {
         if (rawValue(value) == raw)
             return value;
@@ -23,7 +20,6 @@ std::optional<StatusFilter> fromRawValue<StatusFilter>(const QString& raw)
     return std::nullopt;
 }
 
-size_t qHash(StatusFilter value, size_t seed) noexcept
-{
+size_t qHash(StatusFilter value, size_t seed) noexcept {
     return ::qHash(static_cast<int>(value), seed);
 }

@@ -14,18 +14,17 @@ enum class StatusFilter { open, draft };
 
 /// Every case in menu order.
 template <>
-inline constexpr std::array<StatusFilter, 2> allCases<StatusFilter>{StatusFilter::open, StatusFilter::draft};
+inline constexpr std::array<StatusFilter, 2> allCases<StatusFilter>{StatusFilter::open,
+                                                                    StatusFilter::draft};
 
 /// "Open", "Draft".
 QString rawValue(StatusFilter value);
 
 /// Only the exact raw values (letter case included); any other text gives no value.
-template <>
-std::optional<StatusFilter> fromRawValue<StatusFilter>(const QString& raw);
+template <> std::optional<StatusFilter> fromRawValue<StatusFilter>(const QString& raw);
 
 /// The identity of a value: its raw value.
-inline QString id(StatusFilter value)
-{
+inline QString id(StatusFilter value) {
     return rawValue(value);
 }
 

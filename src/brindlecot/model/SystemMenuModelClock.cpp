@@ -18,11 +18,8 @@ namespace {
 class BootTimeTimer {
 public:
     BootTimeTimer()
-        : m_fd(::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC))
-    {
-    }
-    ~BootTimeTimer()
-    {
+        : m_fd(::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC)) {}
+    ~BootTimeTimer() {
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -31,9 +28,9 @@ public:
 
     int fd() const { return m_fd; }
 
-    bool arm(std::chrono::milliseconds duration)
-    {
-        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+    bool arm(std::chrono::milliseconds duration) {
+        const auto nanoseconds =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
         itimerspec spec{};
         spec.it_value.tv_sec = static_cast<time_t>(nanoseconds / 1'000'000'000);
         spec.it_value.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
@@ -46,18 +43,16 @@ private:
 
 } // namespace
 
-std::shared_ptr<MenuModelClock> MenuModelClock::system()
-{
+std::shared_ptr<MenuModelClock> MenuModelClock::system() {
     return std::make_shared<SystemMenuModelClock>();
 }
 
-QDateTime SystemMenuModelClock::now() const
-{
+QDateTime SystemMenuModelClock::now() const {
     return QDateTime::currentDateTimeUtc();
 }
 
-QCoro::Task<void> SystemMenuModelClock::sleep(std::chrono::milliseconds duration, std::stop_token stop)
-{
+QCoro::Task<void> SystemMenuModelClock::sleep(std::chrono::milliseconds duration,
+                                              std::stop_token stop) {
     throwIfCancelled(stop);
     // Everything the wait needs belongs to this frame, so the clock may go away meanwhile.
     auto wake = std::make_unique<WakeUp>();
@@ -66,7 +61,8 @@ QCoro::Task<void> SystemMenuModelClock::sleep(std::chrono::milliseconds duration
     std::unique_ptr<QSocketNotifier> notifier;
     std::unique_ptr<QTimer> fallback;
     // A zero it_value would disarm the timerfd instead of firing it.
-    if (duration > std::chrono::milliseconds::zero() && bootTimer->fd() >= 0 && bootTimer->arm(duration)) {
+    if (duration > std::chrono::milliseconds::zero() && bootTimer->fd() >= 0 &&
+        bootTimer->arm(duration)) {
         notifier = std::make_unique<QSocketNotifier>(bootTimer->fd(), QSocketNotifier::Read);
         QObject::connect(notifier.get(), &QSocketNotifier::activated, rawWake, &WakeUp::wake);
     } else {

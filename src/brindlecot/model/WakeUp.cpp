@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-void WakeUp::wakeLater()
-{
-    QMetaObject::invokeMethod(this, [this] { wake(); }, Qt::QueuedConnection);
+void WakeUp::wakeLater() {
+    QMetaObject::invokeMethod(
+        this, [this] { wake(); }, Qt::QueuedConnection);
 }

@@ -9,8 +9,7 @@ class WakeUp : public QObject {
 public:
     bool isWoken() const { return m_woken; }
     /// Wakes the waiter once; later calls do nothing.
-    void wake()
-    {
+    void wake() {
         if (m_woken)
             return;
         m_woken = true;

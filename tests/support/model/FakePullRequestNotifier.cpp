@@ -4,8 +4,7 @@
 
 #include <QCoroSignal>
 
-QCoro::Task<NotificationAuthorization> FakePullRequestNotifier::authorization()
-{
+QCoro::Task<NotificationAuthorization> FakePullRequestNotifier::authorization() {
     ++m_authorizationCalls;
     if (m_holdAuthorization)
         co_await qCoro(this, &FakePullRequestNotifier::authorizationReleased);
@@ -13,33 +12,31 @@ QCoro::Task<NotificationAuthorization> FakePullRequestNotifier::authorization()
     co_return authorization;
 }
 
-void FakePullRequestNotifier::releaseAuthorization()
-{
+void FakePullRequestNotifier::releaseAuthorization() {
     m_holdAuthorization = false;
     Q_EMIT authorizationReleased();
 }
 
-QCoro::Task<bool> FakePullRequestNotifier::requestAuthorization()
-{
+QCoro::Task<bool> FakePullRequestNotifier::requestAuthorization() {
     ++m_requestCalls;
     if (m_requestFailure)
         throw NotificationCenterError(*m_requestFailure);
-    m_authorization = m_requestAnswer ? NotificationAuthorization::authorized : NotificationAuthorization::denied;
+    m_authorization =
+        m_requestAnswer ? NotificationAuthorization::authorized : NotificationAuthorization::denied;
     co_return m_requestAnswer;
 }
 
-void FakePullRequestNotifier::setPostFailure(const QString& kind, std::optional<QString> message)
-{
+void FakePullRequestNotifier::setPostFailure(const QString& kind, std::optional<QString> message) {
     if (kind == QLatin1String("unblocked"))
         m_unblockedFailure = std::move(message);
     else
         m_newFailure = std::move(message);
 }
 
-QCoro::Task<void> FakePullRequestNotifier::post(QString kind, PullRequest pullRequest)
-{
+QCoro::Task<void> FakePullRequestNotifier::post(QString kind, PullRequest pullRequest) {
     ++m_attempts;
-    const std::optional<QString>& failure = kind == QLatin1String("unblocked") ? m_unblockedFailure : m_newFailure;
+    const std::optional<QString>& failure =
+        kind == QLatin1String("unblocked") ? m_unblockedFailure : m_newFailure;
     if (failure)
         throw NotificationCenterError(*failure);
     m_posts.append(Post{kind, pullRequest.id()});
@@ -47,12 +44,10 @@ QCoro::Task<void> FakePullRequestNotifier::post(QString kind, PullRequest pullRe
     co_return;
 }
 
-QCoro::Task<void> FakePullRequestNotifier::notifyUnblocked(PullRequest pullRequest)
-{
+QCoro::Task<void> FakePullRequestNotifier::notifyUnblocked(PullRequest pullRequest) {
     return post(QStringLiteral("unblocked"), std::move(pullRequest));
 }
 
-QCoro::Task<void> FakePullRequestNotifier::notifyNewPullRequest(PullRequest pullRequest)
-{
+QCoro::Task<void> FakePullRequestNotifier::notifyNewPullRequest(PullRequest pullRequest) {
     return post(QStringLiteral("new"), std::move(pullRequest));
 }

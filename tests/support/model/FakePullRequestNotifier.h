@@ -28,12 +28,16 @@ public:
     QCoro::Task<void> notifyUnblocked(PullRequest pullRequest) override;
     QCoro::Task<void> notifyNewPullRequest(PullRequest pullRequest) override;
 
-    void setAuthorization(NotificationAuthorization authorization) { m_authorization = authorization; }
+    void setAuthorization(NotificationAuthorization authorization) {
+        m_authorization = authorization;
+    }
     /// What requestAuthorization() answers; a granted request also makes the state authorized,
     /// a refused one denied.
     void setRequestAnswer(bool granted) { m_requestAnswer = granted; }
     /// Makes requestAuthorization() throw NotificationCenterError with `message`.
-    void setRequestFailure(std::optional<QString> message) { m_requestFailure = std::move(message); }
+    void setRequestFailure(std::optional<QString> message) {
+        m_requestFailure = std::move(message);
+    }
     /// Makes every post of `kind` throw NotificationCenterError with `message`.
     void setPostFailure(const QString& kind, std::optional<QString> message);
 

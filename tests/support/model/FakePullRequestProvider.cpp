@@ -9,8 +9,7 @@
 class FakePullRequestProvider::Gate : public QObject {
     Q_OBJECT
 public:
-    void open()
-    {
+    void open() {
         if (m_open)
             return;
         m_open = true;
@@ -25,23 +24,19 @@ private:
     bool m_open = false;
 };
 
-FakePullRequestProvider::Lane& FakePullRequestProvider::lane(Operation operation)
-{
+FakePullRequestProvider::Lane& FakePullRequestProvider::lane(Operation operation) {
     return m_lanes[static_cast<int>(operation)];
 }
 
-const FakePullRequestProvider::Lane& FakePullRequestProvider::lane(Operation operation) const
-{
+const FakePullRequestProvider::Lane& FakePullRequestProvider::lane(Operation operation) const {
     return m_lanes[static_cast<int>(operation)];
 }
 
-void FakePullRequestProvider::hold(Operation operation, bool held)
-{
+void FakePullRequestProvider::hold(Operation operation, bool held) {
     lane(operation).held = held;
 }
 
-bool FakePullRequestProvider::release(Operation operation)
-{
+bool FakePullRequestProvider::release(Operation operation) {
     Lane& waitingLane = lane(operation);
     if (waitingLane.waiting.isEmpty())
         return false;
@@ -49,19 +44,16 @@ bool FakePullRequestProvider::release(Operation operation)
     return true;
 }
 
-int FakePullRequestProvider::waiting(Operation operation) const
-{
+int FakePullRequestProvider::waiting(Operation operation) const {
     return static_cast<int>(lane(operation).waiting.size());
 }
 
-int FakePullRequestProvider::calls(Operation operation) const
-{
+int FakePullRequestProvider::calls(Operation operation) const {
     return lane(operation).calls;
 }
 
 QCoro::Task<void> FakePullRequestProvider::pass(FakePullRequestProvider* self, Operation operation,
-                                                std::stop_token stop)
-{
+                                                std::stop_token stop) {
     Lane& callLane = self->lane(operation);
     ++callLane.calls;
     Q_EMIT self->requested(operation);
@@ -70,7 +62,8 @@ QCoro::Task<void> FakePullRequestProvider::pass(FakePullRequestProvider* self, O
         callLane.waiting.append(gate);
         Gate* raw = gate.get();
         std::stop_callback onStop(stop, [raw] {
-            QMetaObject::invokeMethod(raw, [raw] { raw->open(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                raw, [raw] { raw->open(); }, Qt::QueuedConnection);
         });
         if (!gate->isOpen())
             co_await qCoro(raw, &Gate::opened);
@@ -79,16 +72,15 @@ QCoro::Task<void> FakePullRequestProvider::pass(FakePullRequestProvider* self, O
     throwIfCancelled(stop);
 }
 
-QCoro::Task<AuthenticationStatus> FakePullRequestProvider::authenticationStatus(std::stop_token stop)
-{
+QCoro::Task<AuthenticationStatus>
+FakePullRequestProvider::authenticationStatus(std::stop_token stop) {
     co_await pass(this, Operation::authentication, stop);
     // A copy: QCoro's co_return of a non-const lvalue moves from it.
     AuthenticationStatus status = m_status;
     co_return status;
 }
 
-QCoro::Task<QList<RepositorySummary>> FakePullRequestProvider::repositories(std::stop_token stop)
-{
+QCoro::Task<QList<RepositorySummary>> FakePullRequestProvider::repositories(std::stop_token stop) {
     co_await pass(this, Operation::repositories, stop);
     if (m_listingFailure)
         throw ProviderError(*m_listingFailure);
@@ -98,8 +90,7 @@ QCoro::Task<QList<RepositorySummary>> FakePullRequestProvider::repositories(std:
 
 QCoro::Task<QList<PullRequest>> FakePullRequestProvider::pullRequests(ReviewerScope reviewerScope,
                                                                       QSet<QString> repositories,
-                                                                      std::stop_token stop)
-{
+                                                                      std::stop_token stop) {
     m_searchCalls.append(SearchCall{reviewerScope, repositories});
     co_await pass(this, Operation::pullRequests, stop);
     if (m_searchFailure)

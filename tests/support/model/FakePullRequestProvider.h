@@ -31,19 +31,18 @@ public:
     QString displayName() const override { return QStringLiteral("GitHub"); }
     QCoro::Task<AuthenticationStatus> authenticationStatus(std::stop_token stop) override;
     QCoro::Task<QList<RepositorySummary>> repositories(std::stop_token stop) override;
-    QCoro::Task<QList<PullRequest>> pullRequests(ReviewerScope reviewerScope, QSet<QString> repositories,
+    QCoro::Task<QList<PullRequest>> pullRequests(ReviewerScope reviewerScope,
+                                                 QSet<QString> repositories,
                                                  std::stop_token stop) override;
 
     void setAuthenticationStatus(AuthenticationStatus status) { m_status = std::move(status); }
-    void setPullRequests(QList<PullRequest> pullRequests)
-    {
+    void setPullRequests(QList<PullRequest> pullRequests) {
         m_pullRequests = std::move(pullRequests);
         m_searchFailure.reset();
     }
     /// Makes the search throw ProviderError with `message`.
     void setSearchFailure(QString message) { m_searchFailure = std::move(message); }
-    void setRepositoryList(QList<RepositorySummary> repositories)
-    {
+    void setRepositoryList(QList<RepositorySummary> repositories) {
         m_repositories = std::move(repositories);
         m_listingFailure.reset();
     }
@@ -70,7 +69,8 @@ private:
     };
 
     /// Counts the call and, when the lane is held, waits; throws CancellationError when stopped.
-    static QCoro::Task<void> pass(FakePullRequestProvider* self, Operation operation, std::stop_token stop);
+    static QCoro::Task<void> pass(FakePullRequestProvider* self, Operation operation,
+                                  std::stop_token stop);
     Lane& lane(Operation operation);
     const Lane& lane(Operation operation) const;
 

@@ -7,12 +7,10 @@
 #include <memory>
 
 ManualMenuModelClock::ManualMenuModelClock(QDateTime start)
-    : m_now(std::move(start))
-{
-}
+    : m_now(std::move(start)) {}
 
-QCoro::Task<void> ManualMenuModelClock::sleep(std::chrono::milliseconds duration, std::stop_token stop)
-{
+QCoro::Task<void> ManualMenuModelClock::sleep(std::chrono::milliseconds duration,
+                                              std::stop_token stop) {
     throwIfCancelled(stop);
     // The wake-up belongs to the sleeping frame; the clock only keeps a guarded pointer to it.
     auto wake = std::make_unique<WakeUp>();
@@ -26,8 +24,7 @@ QCoro::Task<void> ManualMenuModelClock::sleep(std::chrono::milliseconds duration
     throwIfCancelled(stop);
 }
 
-void ManualMenuModelClock::advance(std::chrono::milliseconds duration)
-{
+void ManualMenuModelClock::advance(std::chrono::milliseconds duration) {
     m_now = m_now.addMSecs(duration.count());
     prune();
     QList<Sleeper> due;
@@ -41,8 +38,7 @@ void ManualMenuModelClock::advance(std::chrono::milliseconds duration)
     }
 }
 
-QList<std::chrono::milliseconds> ManualMenuModelClock::pendingSleeps() const
-{
+QList<std::chrono::milliseconds> ManualMenuModelClock::pendingSleeps() const {
     QList<std::chrono::milliseconds> pending;
     for (const Sleeper& sleeper : m_sleepers) {
         if (sleeper.wake && !sleeper.wake->isWoken())
@@ -51,7 +47,6 @@ QList<std::chrono::milliseconds> ManualMenuModelClock::pendingSleeps() const
     return pending;
 }
 
-void ManualMenuModelClock::prune()
-{
+void ManualMenuModelClock::prune() {
     m_sleepers.removeIf([](const Sleeper& sleeper) { return sleeper.wake.isNull(); });
 }

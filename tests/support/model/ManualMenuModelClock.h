@@ -18,7 +18,8 @@ class ManualMenuModelClock : public QObject, public MenuModelClock {
     Q_OBJECT
 
 public:
-    explicit ManualMenuModelClock(QDateTime start = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC));
+    explicit ManualMenuModelClock(QDateTime start = QDateTime(QDate(2025, 3, 1), QTime(12, 0),
+                                                              Qt::UTC));
 
     QDateTime now() const override { return m_now; }
     QCoro::Task<void> sleep(std::chrono::milliseconds duration, std::stop_token stop) override;
