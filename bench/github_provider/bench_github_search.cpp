@@ -14,14 +14,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString timestamp(int minutes)
-{
-    return QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC).addSecs(minutes * 60).toString(Qt::ISODate);
+QString timestamp(int minutes) {
+    return QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC)
+        .addSecs(minutes * 60)
+        .toString(Qt::ISODate);
 }
 
-QJsonObject checkRun(int pull, int index)
-{
-    static const char* conclusions[] = {"SUCCESS", "SUCCESS", "SUCCESS", "NEUTRAL", "SKIPPED", "FAILURE"};
+QJsonObject checkRun(int pull, int index) {
+    static const char* conclusions[] = {"SUCCESS", "SUCCESS", "SUCCESS",
+                                        "NEUTRAL", "SKIPPED", "FAILURE"};
     QJsonObject run{
         {u"__typename"_s, u"CheckRun"_s},
         {u"name"_s, u"build (ubuntu-latest, shard %1)"_s.arg(index % 60)},
@@ -31,16 +32,17 @@ QJsonObject checkRun(int pull, int index)
         {u"startedAt"_s, timestamp(index)},
         {u"completedAt"_s, timestamp(index + 4)},
         {u"checkSuite"_s,
-         QJsonObject{{u"app"_s, QJsonObject{{u"id"_s, u"MDM6QXBwMTUzNjg="_s}}},
-                     {u"workflowRun"_s, QJsonObject{{u"databaseId"_s, qint64(8800000000) + pull * 10 + index / 60},
-                                                    {u"runAttempt"_s, 1 + index / 60},
-                                                    {u"file"_s, QJsonObject{{u"path"_s, u".github/workflows/ci.yml"_s}}}}}}},
+         QJsonObject{
+             {u"app"_s, QJsonObject{{u"id"_s, u"MDM6QXBwMTUzNjg="_s}}},
+             {u"workflowRun"_s,
+              QJsonObject{{u"databaseId"_s, qint64(8800000000) + pull * 10 + index / 60},
+                          {u"runAttempt"_s, 1 + index / 60},
+                          {u"file"_s, QJsonObject{{u"path"_s, u".github/workflows/ci.yml"_s}}}}}}},
     };
     return run;
 }
 
-QJsonObject statusContext(int index)
-{
+QJsonObject statusContext(int index) {
     return QJsonObject{{u"__typename"_s, u"StatusContext"_s},
                        {u"context"_s, u"ci/external-%1"_s.arg(index)},
                        {u"state"_s, index % 4 == 0 ? u"PENDING"_s : u"SUCCESS"_s},
@@ -49,21 +51,25 @@ QJsonObject statusContext(int index)
 
 /// One realistic page: 50 pull requests, each with 20 latest reviews, 20 review requests
 /// and 100 check contexts (mostly check runs, some of them re-runs, a few commit statuses).
-QByteArray searchPage(int pageNumber)
-{
-    static const char* reviewStates[] = {"APPROVED", "COMMENTED", "CHANGES_REQUESTED", "APPROVED", "DISMISSED"};
+QByteArray searchPage(int pageNumber) {
+    static const char* reviewStates[] = {"APPROVED", "COMMENTED", "CHANGES_REQUESTED", "APPROVED",
+                                         "DISMISSED"};
     QJsonArray nodes;
     for (int i = 0; i < 50; ++i) {
         const int number = 40000 - pageNumber * 50 - i;
         QJsonArray requests;
         for (int r = 0; r < 20; ++r) {
-            requests.append(r % 5 == 0 ? QJsonObject{{u"requestedReviewer"_s, QJsonObject{{u"name"_s, u"team-%1"_s.arg(r)}}}}
-                                       : QJsonObject{{u"requestedReviewer"_s, QJsonObject{{u"login"_s, u"reviewer-%1"_s.arg(r)}}}});
+            requests.append(
+                r % 5 == 0 ? QJsonObject{{u"requestedReviewer"_s,
+                                          QJsonObject{{u"name"_s, u"team-%1"_s.arg(r)}}}}
+                           : QJsonObject{{u"requestedReviewer"_s,
+                                          QJsonObject{{u"login"_s, u"reviewer-%1"_s.arg(r)}}}});
         }
         QJsonArray reviews;
         for (int r = 0; r < 20; ++r)
-            reviews.append(QJsonObject{{u"state"_s, QString::fromLatin1(reviewStates[(r + i) % 5])},
-                                       {u"author"_s, QJsonObject{{u"login"_s, u"reviewer-%1"_s.arg(r + 10)}}}});
+            reviews.append(QJsonObject{
+                {u"state"_s, QString::fromLatin1(reviewStates[(r + i) % 5])},
+                {u"author"_s, QJsonObject{{u"login"_s, u"reviewer-%1"_s.arg(r + 10)}}}});
         QJsonArray contexts;
         for (int c = 0; c < 100; ++c)
             contexts.append(c % 10 == 9 ? statusContext(c) : checkRun(i, c));
@@ -86,10 +92,13 @@ QByteArray searchPage(int pageNumber)
             {u"reviewRequests"_s, QJsonObject{{u"nodes"_s, requests}}},
             {u"latestReviews"_s, QJsonObject{{u"nodes"_s, reviews}}},
             {u"commits"_s,
-             QJsonObject{{u"nodes"_s,
-                          QJsonArray{QJsonObject{{u"commit"_s,
-                                                  QJsonObject{{u"statusCheckRollup"_s,
-                                                               QJsonObject{{u"contexts"_s, QJsonObject{{u"nodes"_s, contexts}}}}}}}}}}}},
+             QJsonObject{
+                 {u"nodes"_s,
+                  QJsonArray{QJsonObject{
+                      {u"commit"_s,
+                       QJsonObject{{u"statusCheckRollup"_s,
+                                    QJsonObject{{u"contexts"_s,
+                                                 QJsonObject{{u"nodes"_s, contexts}}}}}}}}}}}},
         });
     }
     const QJsonObject search{
@@ -98,11 +107,11 @@ QByteArray searchPage(int pageNumber)
         {u"nodes"_s, nodes},
     };
     // gh prints the reply as GitHub sends it: compact.
-    return QJsonDocument(QJsonObject{{u"data"_s, QJsonObject{{u"search"_s, search}}}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{u"data"_s, QJsonObject{{u"search"_s, search}}}})
+        .toJson(QJsonDocument::Compact);
 }
 
-qsizetype decodeAndMap(const QByteArray& page)
-{
+qsizetype decodeAndMap(const QByteArray& page) {
     const GitHubProvider::Envelope envelope = GitHubProvider::Envelope::decode(page);
     qsizetype mapped = 0;
     for (const GitHubProvider::Node& node : envelope.data->search.nodes) {
@@ -112,8 +121,7 @@ qsizetype decodeAndMap(const QByteArray& page)
     return mapped;
 }
 
-void BM_DecodeAndMapOnePage(benchmark::State& state)
-{
+void BM_DecodeAndMapOnePage(benchmark::State& state) {
     const QByteArray page = searchPage(0);
     for (auto _ : state)
         benchmark::DoNotOptimize(decodeAndMap(page));
@@ -123,16 +131,14 @@ void BM_DecodeAndMapOnePage(benchmark::State& state)
 BENCHMARK(BM_DecodeAndMapOnePage)->Unit(benchmark::kMillisecond);
 
 // The two halves of the work, apart.
-void BM_DecodeOnePage(benchmark::State& state)
-{
+void BM_DecodeOnePage(benchmark::State& state) {
     const QByteArray page = searchPage(0);
     for (auto _ : state)
         benchmark::DoNotOptimize(GitHubProvider::Envelope::decode(page).data->search.nodes.size());
 }
 BENCHMARK(BM_DecodeOnePage)->Unit(benchmark::kMillisecond);
 
-void BM_MapOnePage(benchmark::State& state)
-{
+void BM_MapOnePage(benchmark::State& state) {
     const GitHubProvider::Envelope envelope = GitHubProvider::Envelope::decode(searchPage(0));
     for (auto _ : state) {
         qsizetype mapped = 0;
@@ -144,8 +150,7 @@ void BM_MapOnePage(benchmark::State& state)
 BENCHMARK(BM_MapOnePage)->Unit(benchmark::kMillisecond);
 
 // For scale: the strict JSON parse alone, without reading any record.
-void BM_ParseOnePageOnly(benchmark::State& state)
-{
+void BM_ParseOnePageOnly(benchmark::State& state) {
     const QByteArray page = searchPage(0);
     for (auto _ : state)
         benchmark::DoNotOptimize(JsonReader::parse(page).isAbsent());
@@ -153,8 +158,7 @@ void BM_ParseOnePageOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ParseOnePageOnly)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeAndMapTwentyPages(benchmark::State& state)
-{
+void BM_DecodeAndMapTwentyPages(benchmark::State& state) {
     QList<QByteArray> pages;
     qsizetype bytes = 0;
     for (int i = 0; i < 20; ++i) {

@@ -9,17 +9,13 @@ constexpr qint64 freshnessMilliseconds = 300 * 1000;
 } // namespace
 
 BaseRuleCache::BaseRuleCache(Clock clock)
-    : m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
-{
-}
+    : m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })) {}
 
-bool BaseRuleCache::isFresh(const Entry& entry, const QDateTime& now) const
-{
+bool BaseRuleCache::isFresh(const Entry& entry, const QDateTime& now) const {
     return entry.loadedAt.msecsTo(now) < freshnessMilliseconds;
 }
 
-BaseRuleCache::Lookup BaseRuleCache::lookup(const QStringList& ids)
-{
+BaseRuleCache::Lookup BaseRuleCache::lookup(const QStringList& ids) {
     const QDateTime now = m_clock();
     const std::lock_guard lock(m_mutex);
     Lookup result;
@@ -35,8 +31,7 @@ BaseRuleCache::Lookup BaseRuleCache::lookup(const QStringList& ids)
     return result;
 }
 
-void BaseRuleCache::store(const QHash<QString, std::optional<qint64>>& counts)
-{
+void BaseRuleCache::store(const QHash<QString, std::optional<qint64>>& counts) {
     const QDateTime now = m_clock();
     const std::lock_guard lock(m_mutex);
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)

@@ -19,62 +19,55 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString notFoundHint = u"GitHub CLI (gh) was not found. Install it, then run gh auth login."_s;
+const QString notFoundHint =
+    u"GitHub CLI (gh) was not found. Install it, then run gh auth login."_s;
 const QString notFound = u"GitHub CLI (gh) was not found."_s;
 
-bool isExecutableFile(const QString& path)
-{
+bool isExecutableFile(const QString& path) {
     return QFileInfo(path).isFile() && ::access(QFile::encodeName(path).constData(), X_OK) == 0;
 }
 
-bool rejectsActiveFlag(const CommandResult& result)
-{
-    return result.status != 0
-        && QString::fromUtf8(result.standardError).contains(u"unknown flag: --active"_s);
+bool rejectsActiveFlag(const CommandResult& result) {
+    return result.status != 0 &&
+           QString::fromUtf8(result.standardError).contains(u"unknown flag: --active"_s);
 }
 
 /// The user's locale, except that the C locale, under which Qt's collator ignores both the
 /// numeric mode and the case setting, is replaced by a neutral one that honours them.
-QLocale naturalOrderLocale()
-{
+QLocale naturalOrderLocale() {
     const QLocale locale;
     if (locale.language() == QLocale::C)
         return QLocale(QLocale::English, QLocale::UnitedStates);
     return locale;
 }
 
-QString trimmedText(const QByteArray& bytes)
-{
+QString trimmedText(const QByteArray& bytes) {
     return QString::fromUtf8(bytes).trimmed();
 }
 
 } // namespace
 
 GitHubProvider::GitHubProvider(QString host, std::optional<QString> executable,
-                               std::shared_ptr<CommandRunning> runner,
-                               std::shared_ptr<LogSink> log, BaseRuleCache::Clock clock)
+                               std::shared_ptr<CommandRunning> runner, std::shared_ptr<LogSink> log,
+                               BaseRuleCache::Clock clock)
     : m_id(u"github"_s)
     , m_displayName(u"GitHub"_s)
     , m_host(std::move(host))
     , m_executable(std::move(executable))
     , m_runner(std::move(runner))
     , m_ruleCache(std::make_shared<BaseRuleCache>(std::move(clock)))
-    , m_log(log ? std::move(log) : std::make_shared<SyslogLogSink>())
-{
-}
+    , m_log(log ? std::move(log) : std::make_shared<SyslogLogSink>()) {}
 
-std::optional<QString> GitHubProvider::findGH(const QProcessEnvironment& environment)
-{
-    return findGH(environment, {u"/opt/homebrew/bin/gh"_s, u"/usr/local/bin/gh"_s, u"/usr/bin/gh"_s});
+std::optional<QString> GitHubProvider::findGH(const QProcessEnvironment& environment) {
+    return findGH(environment,
+                  {u"/opt/homebrew/bin/gh"_s, u"/usr/local/bin/gh"_s, u"/usr/bin/gh"_s});
 }
 
 std::optional<QString> GitHubProvider::findGH(const QProcessEnvironment& environment,
-                                              const QStringList& fixedPlaces)
-{
+                                              const QStringList& fixedPlaces) {
     QStringList candidates = fixedPlaces;
     if (environment.contains(u"PATH"_s)) {
-        const QStringList entries =
-            environment.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts);
+        const QStringList entries = environment.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts);
         for (const QString& entry : entries)
             candidates.append(entry + u"/gh"_s);
     }
@@ -85,8 +78,7 @@ std::optional<QString> GitHubProvider::findGH(const QProcessEnvironment& environ
     return std::nullopt;
 }
 
-std::optional<QString> GitHubProvider::accountName(const QString& text)
-{
+std::optional<QString> GitHubProvider::accountName(const QString& text) {
     const qsizetype found = text.indexOf(u"account "_s, 0, Qt::CaseInsensitive);
     if (found < 0)
         return std::nullopt;
@@ -102,8 +94,7 @@ std::optional<QString> GitHubProvider::accountName(const QString& text)
     return rest.mid(start, end - start).toString();
 }
 
-QCoro::Task<AuthenticationStatus> GitHubProvider::authenticationStatus(std::stop_token stop)
-{
+QCoro::Task<AuthenticationStatus> GitHubProvider::authenticationStatus(std::stop_token stop) {
     if (!m_executable)
         co_return AuthenticationStatus::unavailable(notFoundHint);
 
@@ -136,8 +127,7 @@ QCoro::Task<AuthenticationStatus> GitHubProvider::authenticationStatus(std::stop
         accountName(QString::fromUtf8(result.standardError + result.standardOutput)));
 }
 
-QCoro::Task<QList<RepositorySummary>> GitHubProvider::repositories(std::stop_token stop)
-{
+QCoro::Task<QList<RepositorySummary>> GitHubProvider::repositories(std::stop_token stop) {
     if (!m_executable)
         throw ProviderError(notFound);
 
@@ -188,40 +178,42 @@ QCoro::Task<QList<RepositorySummary>> GitHubProvider::repositories(std::stop_tok
     co_return summaries;
 }
 
-const QString& GitHubProvider::searchDocument()
-{
-    static const QString document = QStringLiteral(
-        "query=query($q:String!, $cursor:String) {\n"
-        "  search(query:$q, type:ISSUE, first:50, after:$cursor) {\n"
-        "    issueCount\n"
-        "    pageInfo { hasNextPage endCursor }\n"
-        "    nodes {\n"
-        "      ... on PullRequest {\n"
-        "        number title url createdAt updatedAt state isDraft mergeable baseRefName headRefName\n"
-        "        author { login }\n"
-        "        repository { nameWithOwner }\n"
-        "        baseRepository { nameWithOwner }\n"
-        "        headRepository { nameWithOwner }\n"
-        "        baseRef { id }\n"
-        "        reviewRequests(first:50) { nodes { requestedReviewer { ... on User { login } ... on Team { name } } } }\n"
-        "        latestReviews(first:50) { nodes { state author { login } } }\n"
-        "        commits(last:1) { nodes { commit { statusCheckRollup { contexts(first:100) { nodes {\n"
-        "          __typename\n"
-        "          ... on CheckRun {\n"
-        "            name status conclusion databaseId startedAt completedAt\n"
-        "            checkSuite { app { id } workflowRun { databaseId runAttempt file { path } } }\n"
-        "          }\n"
-        "          ... on StatusContext { context state createdAt }\n"
-        "        } } } } } }\n"
-        "      }\n"
-        "    }\n"
-        "  }\n"
-        "}");
+const QString& GitHubProvider::searchDocument() {
+    static const QString document =
+        QStringLiteral("query=query($q:String!, $cursor:String) {\n"
+                       "  search(query:$q, type:ISSUE, first:50, after:$cursor) {\n"
+                       "    issueCount\n"
+                       "    pageInfo { hasNextPage endCursor }\n"
+                       "    nodes {\n"
+                       "      ... on PullRequest {\n"
+                       "        number title url createdAt updatedAt state isDraft mergeable "
+                       "baseRefName headRefName\n"
+                       "        author { login }\n"
+                       "        repository { nameWithOwner }\n"
+                       "        baseRepository { nameWithOwner }\n"
+                       "        headRepository { nameWithOwner }\n"
+                       "        baseRef { id }\n"
+                       "        reviewRequests(first:50) { nodes { requestedReviewer { ... on User "
+                       "{ login } ... on Team { name } } } }\n"
+                       "        latestReviews(first:50) { nodes { state author { login } } }\n"
+                       "        commits(last:1) { nodes { commit { statusCheckRollup { "
+                       "contexts(first:100) { nodes {\n"
+                       "          __typename\n"
+                       "          ... on CheckRun {\n"
+                       "            name status conclusion databaseId startedAt completedAt\n"
+                       "            checkSuite { app { id } workflowRun { databaseId runAttempt "
+                       "file { path } } }\n"
+                       "          }\n"
+                       "          ... on StatusContext { context state createdAt }\n"
+                       "        } } } } } }\n"
+                       "      }\n"
+                       "    }\n"
+                       "  }\n"
+                       "}");
     return document;
 }
 
-const QString& GitHubProvider::rulesDocument()
-{
+const QString& GitHubProvider::rulesDocument() {
     static const QString document = QStringLiteral(
         "query=query($ids:[ID!]!) {\n"
         "  nodes(ids:$ids) {\n"

@@ -111,9 +111,9 @@ private:
 
     // The coroutines take everything they use by value, so that a call keeps going safely
     // even when the provider is destroyed while it waits for gh.
-    static QCoro::Task<QHash<QString, qint64>> loadBaseRules(
-        QList<Node> nodes, QString executable, std::shared_ptr<CommandRunning> runner,
-        std::shared_ptr<BaseRuleCache> ruleCache, std::stop_token stop);
+    static QCoro::Task<QHash<QString, qint64>>
+    loadBaseRules(QList<Node> nodes, QString executable, std::shared_ptr<CommandRunning> runner,
+                  std::shared_ptr<BaseRuleCache> ruleCache, std::stop_token stop);
 
     QString m_id;
     QString m_displayName;

@@ -18,24 +18,21 @@ namespace {
 
 constexpr qsizetype rulesChunkSize = 50;
 
-QString durationText(std::chrono::steady_clock::time_point start)
-{
+QString durationText(std::chrono::steady_clock::time_point start) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return QString::number(elapsed.count(), 'f', 6) + u" seconds"_s;
 }
 
 /// Plain text order: code points of the canonically composed texts, case-sensitive and
 /// independent of the user's language.
-bool precedesInPlainOrder(const QString& left, const QString& right)
-{
+bool precedesInPlainOrder(const QString& left, const QString& right) {
     const QList<uint> leftPoints = left.normalized(QString::NormalizationForm_C).toUcs4();
     const QList<uint> rightPoints = right.normalized(QString::NormalizationForm_C).toUcs4();
     return std::lexicographical_compare(leftPoints.cbegin(), leftPoints.cend(),
                                         rightPoints.cbegin(), rightPoints.cend());
 }
 
-QString joinedMessages(const auto& failures)
-{
+QString joinedMessages(const auto& failures) {
     QStringList messages;
     for (const auto& failure : failures)
         messages.append(failure.message);
@@ -45,14 +42,9 @@ QString joinedMessages(const auto& failures)
 class SearchTrace {
 public:
     explicit SearchTrace(std::shared_ptr<LogSink> sink)
-        : m_sink(std::move(sink))
-    {
-    }
+        : m_sink(std::move(sink)) {}
 
-    void write(const QString& line) const
-    {
-        m_sink->write(u"Brindlecot GitHub search: "_s + line);
-    }
+    void write(const QString& line) const { m_sink->write(u"Brindlecot GitHub search: "_s + line); }
 
 private:
     std::shared_ptr<LogSink> m_sink;
@@ -60,8 +52,8 @@ private:
 
 } // namespace
 
-QString GitHubProvider::searchString(ReviewerScope reviewerScope, const QSet<QString>& repositories)
-{
+QString GitHubProvider::searchString(ReviewerScope reviewerScope,
+                                     const QSet<QString>& repositories) {
     QStringList names(repositories.cbegin(), repositories.cend());
     std::sort(names.begin(), names.end(), precedesInPlainOrder);
 
@@ -84,8 +76,7 @@ QString GitHubProvider::searchString(ReviewerScope reviewerScope, const QSet<QSt
 
 QCoro::Task<QList<PullRequest>> GitHubProvider::pullRequests(ReviewerScope reviewerScope,
                                                              QSet<QString> repositories,
-                                                             std::stop_token stop)
-{
+                                                             std::stop_token stop) {
     if (!m_executable)
         throw ProviderError(u"GitHub CLI (gh) was not found."_s);
     if (repositories.isEmpty())
@@ -108,8 +99,8 @@ QCoro::Task<QList<PullRequest>> GitHubProvider::pullRequests(ReviewerScope revie
     qint64 page = 1;
     std::optional<QString> cursor;
     for (;;) {
-        QStringList arguments{u"api"_s, u"graphql"_s, u"-f"_s, searchDocument(), u"-f"_s,
-                              u"q="_s + query};
+        QStringList arguments{u"api"_s,         u"graphql"_s, u"-f"_s,
+                              searchDocument(), u"-f"_s,      u"q="_s + query};
         if (cursor) {
             arguments.append(u"-f"_s);
             arguments.append(u"cursor="_s + *cursor);
@@ -118,7 +109,8 @@ QCoro::Task<QList<PullRequest>> GitHubProvider::pullRequests(ReviewerScope revie
         const CommandResult result = co_await runner->run(executable, arguments, stop);
         if (result.status != 0) {
             const QString message = QString::fromUtf8(result.standardError).trimmed();
-            throw ProviderError(message.isEmpty() ? u"gh could not load pull requests."_s : message);
+            throw ProviderError(message.isEmpty() ? u"gh could not load pull requests."_s
+                                                  : message);
         }
 
         const Envelope envelope = Envelope::decode(result.standardOutput);
@@ -165,8 +157,8 @@ QCoro::Task<QList<PullRequest>> GitHubProvider::pullRequests(ReviewerScope revie
         if (node.baseRef) {
             const BaseRef& baseRef = *node.baseRef;
             const auto known = baseRef.id ? rules.constFind(*baseRef.id) : rules.constEnd();
-            requiredReviews =
-                known != rules.constEnd() ? std::optional<qint64>(*known) : baseRef.requiredApprovingReviewCount();
+            requiredReviews = known != rules.constEnd() ? std::optional<qint64>(*known)
+                                                        : baseRef.requiredApprovingReviewCount();
         }
         std::optional<PullRequest> pullRequest = makePullRequest(node, host, requiredReviews);
         if (pullRequest && pullRequest->state() == PullRequestState::open)
@@ -175,10 +167,10 @@ QCoro::Task<QList<PullRequest>> GitHubProvider::pullRequests(ReviewerScope revie
     co_return pullRequests;
 }
 
-QCoro::Task<QHash<QString, qint64>> GitHubProvider::loadBaseRules(
-    QList<Node> nodes, QString executable, std::shared_ptr<CommandRunning> runner,
-    std::shared_ptr<BaseRuleCache> ruleCache, std::stop_token stop)
-{
+QCoro::Task<QHash<QString, qint64>>
+GitHubProvider::loadBaseRules(QList<Node> nodes, QString executable,
+                              std::shared_ptr<CommandRunning> runner,
+                              std::shared_ptr<BaseRuleCache> ruleCache, std::stop_token stop) {
     QSet<QString> distinct;
     for (const Node& node : std::as_const(nodes)) {
         if (node.baseRef && node.baseRef->id)

@@ -17,23 +17,19 @@ using Review = GitHubProvider::Review;
 
 namespace {
 
-bool isCompletedReviewState(const QString& state)
-{
+bool isCompletedReviewState(const QString& state) {
     return state == u"APPROVED"_s || state == u"CHANGES_REQUESTED"_s || state == u"COMMENTED"_s;
 }
 
-bool isSuccessfulConclusion(const QString& conclusion)
-{
+bool isSuccessfulConclusion(const QString& conclusion) {
     return conclusion == u"SUCCESS"_s || conclusion == u"NEUTRAL"_s || conclusion == u"SKIPPED"_s;
 }
 
-bool isFailedStatusState(const QString& state)
-{
+bool isFailedStatusState(const QString& state) {
     return state == u"ERROR"_s || state == u"FAILURE"_s;
 }
 
-QSet<QString> requestedReviewers(const Node& node)
-{
+QSet<QString> requestedReviewers(const Node& node) {
     QSet<QString> requested;
     if (!node.reviewRequests)
         return requested;
@@ -48,15 +44,13 @@ QSet<QString> requestedReviewers(const Node& node)
     return requested;
 }
 
-std::optional<QString> authorLogin(const Review& review)
-{
+std::optional<QString> authorLogin(const Review& review) {
     if (review.author && review.author->login)
         return review.author->login;
     return std::nullopt;
 }
 
-ReviewState reviewStateOf(const QList<Review>& reviews, const QSet<QString>& requested)
-{
+ReviewState reviewStateOf(const QList<Review>& reviews, const QSet<QString>& requested) {
     const auto hasState = [&reviews](const QString& word) {
         return std::any_of(reviews.cbegin(), reviews.cend(),
                            [&word](const Review& review) { return review.state == word; });
@@ -65,9 +59,9 @@ ReviewState reviewStateOf(const QList<Review>& reviews, const QSet<QString>& req
         return ReviewState::changesRequested;
     if (reviews.isEmpty())
         return requested.isEmpty() ? ReviewState::none : ReviewState::pending;
-    const bool allApproved = std::all_of(reviews.cbegin(), reviews.cend(), [](const Review& review) {
-        return review.state == u"APPROVED"_s;
-    });
+    const bool allApproved =
+        std::all_of(reviews.cbegin(), reviews.cend(),
+                    [](const Review& review) { return review.state == u"APPROVED"_s; });
     if (allApproved)
         return ReviewState::approved;
     if (hasState(u"COMMENTED"_s))
@@ -75,21 +69,20 @@ ReviewState reviewStateOf(const QList<Review>& reviews, const QSet<QString>& req
     return ReviewState::pending;
 }
 
-ReviewActivity reviewActivityOf(const QList<Review>& reviews)
-{
+ReviewActivity reviewActivityOf(const QList<Review>& reviews) {
     ReviewActivity activity;
     for (const Review& review : reviews) {
         activity.hasApproval = activity.hasApproval || review.state == u"APPROVED"_s;
         activity.hasChangesRequested =
             activity.hasChangesRequested || review.state == u"CHANGES_REQUESTED"_s;
         activity.hasCommentedReview = activity.hasCommentedReview || review.state == u"COMMENTED"_s;
-        activity.hasSubmittedReview = activity.hasSubmittedReview || isCompletedReviewState(review.state);
+        activity.hasSubmittedReview =
+            activity.hasSubmittedReview || isCompletedReviewState(review.state);
     }
     return activity;
 }
 
-const QList<CheckContext>& newestCommitContexts(const Node& node)
-{
+const QList<CheckContext>& newestCommitContexts(const Node& node) {
     static const QList<CheckContext> none;
     if (!node.commits || node.commits->nodes.isEmpty())
         return none;
@@ -107,16 +100,16 @@ struct IdentityKey {
     const QString* appID = nullptr;
     const QString* workflowPath = nullptr;
 
-    friend bool operator==(const IdentityKey& left, const IdentityKey& right)
-    {
-        const auto same = [](const QString* a, const QString* b) { return a == b || (a && b && *a == *b); };
-        return left.isCheckRun == right.isCheckRun && *left.name == *right.name
-            && same(left.appID, right.appID) && same(left.workflowPath, right.workflowPath);
+    friend bool operator==(const IdentityKey& left, const IdentityKey& right) {
+        const auto same = [](const QString* a, const QString* b) {
+            return a == b || (a && b && *a == *b);
+        };
+        return left.isCheckRun == right.isCheckRun && *left.name == *right.name &&
+               same(left.appID, right.appID) && same(left.workflowPath, right.workflowPath);
     }
 };
 
-size_t qHash(const IdentityKey& key, size_t seed = 0) noexcept
-{
+size_t qHash(const IdentityKey& key, size_t seed = 0) noexcept {
     QtPrivate::QHashCombine combine;
     seed = combine(seed, key.isCheckRun);
     seed = combine(seed, *key.name);
@@ -126,15 +119,15 @@ size_t qHash(const IdentityKey& key, size_t seed = 0) noexcept
 }
 
 /// The same decision as CheckContext::identity(), without copies.
-std::optional<IdentityKey> identityKey(const CheckContext& context)
-{
+std::optional<IdentityKey> identityKey(const CheckContext& context) {
     if (!context.typeName)
         return std::nullopt;
     if (*context.typeName == u"CheckRun"_s && context.name) {
         IdentityKey key{true, &*context.name, nullptr, nullptr};
         if (context.checkSuite && context.checkSuite->app)
             key.appID = &context.checkSuite->app->id;
-        if (context.checkSuite && context.checkSuite->workflowRun && context.checkSuite->workflowRun->file)
+        if (context.checkSuite && context.checkSuite->workflowRun &&
+            context.checkSuite->workflowRun->file)
             key.workflowPath = &context.checkSuite->workflowRun->file->path;
         return key;
     }
@@ -145,8 +138,7 @@ std::optional<IdentityKey> identityKey(const CheckContext& context)
 
 /// Positions of the effective contexts: those without identity in input order, then the
 /// newest run of each check (the first seen on a tie).
-QVarLengthArray<qsizetype, 128> effectivePositions(const QList<CheckContext>& contexts)
-{
+QVarLengthArray<qsizetype, 128> effectivePositions(const QList<CheckContext>& contexts) {
     QVarLengthArray<qsizetype, 128> passThrough;
     QVarLengthArray<qsizetype, 128> reduced;
     QHash<IdentityKey, qsizetype> slotOf;
@@ -171,8 +163,7 @@ QVarLengthArray<qsizetype, 128> effectivePositions(const QList<CheckContext>& co
     return passThrough;
 }
 
-ProgressCount checksOf(const QList<CheckContext>& contexts)
-{
+ProgressCount checksOf(const QList<CheckContext>& contexts) {
     ProgressCount checks;
     for (const qsizetype position : effectivePositions(contexts)) {
         const CheckContext& context = contexts.at(position);
@@ -194,8 +185,7 @@ ProgressCount checksOf(const QList<CheckContext>& contexts)
     return checks;
 }
 
-PullRequestState stateOf(const std::optional<QString>& word)
-{
+PullRequestState stateOf(const std::optional<QString>& word) {
     if (word == u"MERGED"_s)
         return PullRequestState::merged;
     if (word == u"CLOSED"_s)
@@ -203,8 +193,7 @@ PullRequestState stateOf(const std::optional<QString>& word)
     return PullRequestState::open;
 }
 
-PullRequestMergeability mergeabilityOf(const std::optional<QString>& word)
-{
+PullRequestMergeability mergeabilityOf(const std::optional<QString>& word) {
     if (word == u"MERGEABLE"_s)
         return PullRequestMergeability::mergeable;
     if (word == u"CONFLICTING"_s)
@@ -215,13 +204,13 @@ PullRequestMergeability mergeabilityOf(const std::optional<QString>& word)
 } // namespace
 
 std::optional<PullRequest> GitHubProvider::makePullRequest(const Node& node, const QString& host,
-                                                           std::optional<qint64> requiredReviews)
-{
-    if (!node.number || !node.title || !node.url || !node.updatedAt || !node.repository
-        || !node.baseRefName || !node.headRefName)
+                                                           std::optional<qint64> requiredReviews) {
+    if (!node.number || !node.title || !node.url || !node.updatedAt || !node.repository ||
+        !node.baseRefName || !node.headRefName)
         return std::nullopt;
 
-    const QList<Review> latestReviews = node.latestReviews ? node.latestReviews->nodes : QList<Review>();
+    const QList<Review> latestReviews =
+        node.latestReviews ? node.latestReviews->nodes : QList<Review>();
     const QSet<QString> requested = requestedReviewers(node);
 
     QSet<QString> participants = requested;
@@ -241,29 +230,28 @@ std::optional<PullRequest> GitHubProvider::makePullRequest(const Node& node, con
         node.headRepository ? node.headRepository->nameWithOwner : repository, *node.headRefName};
     const BranchReference base{
         node.baseRepository ? node.baseRepository->nameWithOwner : repository, *node.baseRefName};
-    const QString author =
-        node.author && node.author->login ? *node.author->login : u"ghost"_s;
+    const QString author = node.author && node.author->login ? *node.author->login : u"ghost"_s;
 
     return PullRequest(PullRequestID{u"github"_s, host, repository, *node.number}, *node.title,
                        *node.url, author, *node.updatedAt, node.createdAt, stateOf(node.state),
                        node.isDraft.value_or(false), false, mergeabilityOf(node.mergeable), head,
                        base, reviewStateOf(latestReviews, requested), reviews,
-                       checksOf(newestCommitContexts(node)),
-                       reviewActivityOf(latestReviews), requiredReviews);
+                       checksOf(newestCommitContexts(node)), reviewActivityOf(latestReviews),
+                       requiredReviews);
 }
 
-std::optional<CheckContext::Identity> CheckContext::identity() const
-{
+std::optional<CheckContext::Identity> CheckContext::identity() const {
     const std::optional<IdentityKey> key = identityKey(*this);
     if (!key)
         return std::nullopt;
-    const auto copy = [](const QString* text) { return text ? std::optional<QString>(*text) : std::nullopt; };
-    return Identity{key->isCheckRun ? u"CheckRun"_s : u"StatusContext"_s, *key->name, copy(key->appID),
-                    copy(key->workflowPath)};
+    const auto copy = [](const QString* text) {
+        return text ? std::optional<QString>(*text) : std::nullopt;
+    };
+    return Identity{key->isCheckRun ? u"CheckRun"_s : u"StatusContext"_s, *key->name,
+                    copy(key->appID), copy(key->workflowPath)};
 }
 
-QList<CheckContext> GitHubProvider::effectiveContexts(const QList<CheckContext>& contexts)
-{
+QList<CheckContext> GitHubProvider::effectiveContexts(const QList<CheckContext>& contexts) {
     QList<CheckContext> result;
     const QVarLengthArray<qsizetype, 128> positions = effectivePositions(contexts);
     result.reserve(positions.size());

@@ -35,23 +35,19 @@ using Search = GitHubProvider::Search;
 namespace {
 
 template <typename Record>
-std::optional<Record> optionalRecord(const JsonReader& json, const QString& name)
-{
+std::optional<Record> optionalRecord(const JsonReader& json, const QString& name) {
     const std::optional<JsonReader> member = json.optionalObject(name);
     if (!member)
         return std::nullopt;
     return Record::read(*member);
 }
 
-template <typename Record>
-QList<Record> requiredList(const JsonReader& json, const QString& name)
-{
-    return json.requiredArray(name).mapElements([](const JsonReader& item) { return Record::read(item); });
+template <typename Record> QList<Record> requiredList(const JsonReader& json, const QString& name) {
+    return json.requiredArray(name).mapElements(
+        [](const JsonReader& item) { return Record::read(item); });
 }
 
-template <typename Failure>
-std::optional<QList<Failure>> optionalFailures(const JsonReader& json)
-{
+template <typename Failure> std::optional<QList<Failure>> optionalFailures(const JsonReader& json) {
     const std::optional<JsonReader> errors = json.optionalArray(u"errors"_s);
     if (!errors)
         return std::nullopt;
@@ -61,45 +57,38 @@ std::optional<QList<Failure>> optionalFailures(const JsonReader& json)
     });
 }
 
-JsonReader parseObject(const QByteArray& json)
-{
+JsonReader parseObject(const QByteArray& json) {
     return JsonReader::parse(json).toObject();
 }
 
 } // namespace
 
-Actor Actor::read(const JsonReader& json)
-{
+Actor Actor::read(const JsonReader& json) {
     json.toObject();
     return Actor{json.optionalString(u"login"_s), json.optionalString(u"name"_s)};
 }
 
-Repository Repository::read(const JsonReader& json)
-{
+Repository Repository::read(const JsonReader& json) {
     json.toObject();
     return Repository{json.requiredString(u"nameWithOwner"_s)};
 }
 
-RequiredReviewsRule RequiredReviewsRule::read(const JsonReader& json)
-{
+RequiredReviewsRule RequiredReviewsRule::read(const JsonReader& json) {
     json.toObject();
     return RequiredReviewsRule{json.optionalInteger(u"requiredApprovingReviewCount"_s)};
 }
 
-RepositoryRule RepositoryRule::read(const JsonReader& json)
-{
+RepositoryRule RepositoryRule::read(const JsonReader& json) {
     json.toObject();
     return RepositoryRule{optionalRecord<RequiredReviewsRule>(json, u"parameters"_s)};
 }
 
-RepositoryRules RepositoryRules::read(const JsonReader& json)
-{
+RepositoryRules RepositoryRules::read(const JsonReader& json) {
     json.toObject();
     return RepositoryRules{requiredList<RepositoryRule>(json, u"nodes"_s)};
 }
 
-BaseRef BaseRef::read(const JsonReader& json)
-{
+BaseRef BaseRef::read(const JsonReader& json) {
     json.toObject();
     BaseRef ref;
     ref.id = json.optionalString(u"id"_s);
@@ -108,8 +97,7 @@ BaseRef BaseRef::read(const JsonReader& json)
     return ref;
 }
 
-std::optional<qint64> BaseRef::requiredApprovingReviewCount() const
-{
+std::optional<qint64> BaseRef::requiredApprovingReviewCount() const {
     std::optional<qint64> largest;
     const auto consider = [&largest](const std::optional<RequiredReviewsRule>& rule) {
         if (rule && rule->requiredApprovingReviewCount)
@@ -124,32 +112,27 @@ std::optional<qint64> BaseRef::requiredApprovingReviewCount() const
     return largest;
 }
 
-ReviewRequest ReviewRequest::read(const JsonReader& json)
-{
+ReviewRequest ReviewRequest::read(const JsonReader& json) {
     json.toObject();
     return ReviewRequest{optionalRecord<Actor>(json, u"requestedReviewer"_s)};
 }
 
-ReviewRequests ReviewRequests::read(const JsonReader& json)
-{
+ReviewRequests ReviewRequests::read(const JsonReader& json) {
     json.toObject();
     return ReviewRequests{requiredList<ReviewRequest>(json, u"nodes"_s)};
 }
 
-Review Review::read(const JsonReader& json)
-{
+Review Review::read(const JsonReader& json) {
     json.toObject();
     return Review{json.requiredString(u"state"_s), optionalRecord<Actor>(json, u"author"_s)};
 }
 
-Reviews Reviews::read(const JsonReader& json)
-{
+Reviews Reviews::read(const JsonReader& json) {
     json.toObject();
     return Reviews{requiredList<Review>(json, u"nodes"_s)};
 }
 
-CheckContext CheckContext::read(const JsonReader& json)
-{
+CheckContext CheckContext::read(const JsonReader& json) {
     json.toObject();
     CheckContext context;
     context.typeName = json.optionalString(u"__typename"_s);
@@ -181,8 +164,7 @@ CheckContext CheckContext::read(const JsonReader& json)
 
 namespace {
 
-std::optional<QDateTime> contextTime(const CheckContext& context)
-{
+std::optional<QDateTime> contextTime(const CheckContext& context) {
     if (context.startedAt)
         return context.startedAt;
     if (context.completedAt)
@@ -190,18 +172,16 @@ std::optional<QDateTime> contextTime(const CheckContext& context)
     return context.createdAt;
 }
 
-const CheckContext::WorkflowRun* workflowRunWithId(const CheckContext& context)
-{
-    if (context.checkSuite && context.checkSuite->workflowRun
-        && context.checkSuite->workflowRun->databaseId)
+const CheckContext::WorkflowRun* workflowRunWithId(const CheckContext& context) {
+    if (context.checkSuite && context.checkSuite->workflowRun &&
+        context.checkSuite->workflowRun->databaseId)
         return &*context.checkSuite->workflowRun;
     return nullptr;
 }
 
 } // namespace
 
-bool CheckContext::isNewer(const CheckContext& other) const
-{
+bool CheckContext::isNewer(const CheckContext& other) const {
     if (databaseId && other.databaseId && *databaseId != *other.databaseId)
         return *databaseId > *other.databaseId;
 
@@ -221,8 +201,7 @@ bool CheckContext::isNewer(const CheckContext& other) const
     return false;
 }
 
-size_t qHash(const CheckContext::Identity& identity, size_t seed) noexcept
-{
+size_t qHash(const CheckContext::Identity& identity, size_t seed) noexcept {
     QtPrivate::QHashCombine combine;
     seed = combine(seed, identity.kind);
     seed = combine(seed, identity.name);
@@ -233,38 +212,32 @@ size_t qHash(const CheckContext::Identity& identity, size_t seed) noexcept
     return seed;
 }
 
-Contexts Contexts::read(const JsonReader& json)
-{
+Contexts Contexts::read(const JsonReader& json) {
     json.toObject();
     return Contexts{requiredList<CheckContext>(json, u"nodes"_s)};
 }
 
-Rollup Rollup::read(const JsonReader& json)
-{
+Rollup Rollup::read(const JsonReader& json) {
     json.toObject();
     return Rollup{Contexts::read(json.requiredObject(u"contexts"_s))};
 }
 
-Commit Commit::read(const JsonReader& json)
-{
+Commit Commit::read(const JsonReader& json) {
     json.toObject();
     return Commit{optionalRecord<Rollup>(json, u"statusCheckRollup"_s)};
 }
 
-CommitNode CommitNode::read(const JsonReader& json)
-{
+CommitNode CommitNode::read(const JsonReader& json) {
     json.toObject();
     return CommitNode{Commit::read(json.requiredObject(u"commit"_s))};
 }
 
-Commits Commits::read(const JsonReader& json)
-{
+Commits Commits::read(const JsonReader& json) {
     json.toObject();
     return Commits{requiredList<CommitNode>(json, u"nodes"_s)};
 }
 
-Node Node::read(const JsonReader& json)
-{
+Node Node::read(const JsonReader& json) {
     json.toObject();
     Node node;
     node.number = json.optionalInteger(u"number"_s);
@@ -288,14 +261,12 @@ Node Node::read(const JsonReader& json)
     return node;
 }
 
-PageInfo PageInfo::read(const JsonReader& json)
-{
+PageInfo PageInfo::read(const JsonReader& json) {
     json.toObject();
     return PageInfo{json.requiredBool(u"hasNextPage"_s), json.optionalString(u"endCursor"_s)};
 }
 
-Search Search::read(const JsonReader& json)
-{
+Search Search::read(const JsonReader& json) {
     json.toObject();
     Search search;
     search.issueCount = json.optionalInteger(u"issueCount"_s);
@@ -304,15 +275,13 @@ Search Search::read(const JsonReader& json)
     return search;
 }
 
-Envelope Envelope::decode(const QByteArray& json)
-{
+Envelope Envelope::decode(const QByteArray& json) {
     if (std::optional<Envelope> envelope = SearchReplyFastReader::read(json))
         return *std::move(envelope);
     return decodeStrictly(json);
 }
 
-Envelope Envelope::decodeStrictly(const QByteArray& json)
-{
+Envelope Envelope::decodeStrictly(const QByteArray& json) {
     const JsonReader root = parseObject(json);
     Envelope envelope;
     if (const std::optional<JsonReader> data = root.optionalObject(u"data"_s))
@@ -321,26 +290,24 @@ Envelope Envelope::decodeStrictly(const QByteArray& json)
     return envelope;
 }
 
-BaseRulesEnvelope BaseRulesEnvelope::decode(const QByteArray& json)
-{
+BaseRulesEnvelope BaseRulesEnvelope::decode(const QByteArray& json) {
     const JsonReader root = parseObject(json);
     BaseRulesEnvelope envelope;
     if (const std::optional<JsonReader> data = root.optionalObject(u"data"_s)) {
         Payload payload;
-        payload.nodes = data->requiredArray(u"nodes"_s).mapElements(
-            [](const JsonReader& item) -> std::optional<BaseRef> {
-                if (item.isAbsent())
-                    return std::nullopt;
-                return BaseRef::read(item);
-            });
+        payload.nodes = data->requiredArray(u"nodes"_s)
+                            .mapElements([](const JsonReader& item) -> std::optional<BaseRef> {
+                                if (item.isAbsent())
+                                    return std::nullopt;
+                                return BaseRef::read(item);
+                            });
         envelope.data = payload;
     }
     envelope.errors = optionalFailures<Failure>(root);
     return envelope;
 }
 
-APIRepository APIRepository::decode(const QByteArray& line)
-{
+APIRepository APIRepository::decode(const QByteArray& line) {
     const JsonReader json = parseObject(line);
     APIRepository repository;
     repository.repository = json.requiredString(u"repository"_s);

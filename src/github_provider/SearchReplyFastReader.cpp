@@ -7,8 +7,9 @@
 
 #include <simdjson.h>
 
+#include <cstring>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 using namespace std::string_view_literals;
 
@@ -28,14 +29,12 @@ using simdjson::dom::array;
 using simdjson::dom::element;
 using simdjson::dom::object;
 
-bool isAbsent(const element& value)
-{
+bool isAbsent(const element& value) {
     return value.is_null();
 }
 
 /// Marks a named member as seen; a second one makes the page a case for the strict reader.
-void claim(unsigned& seen, unsigned bit)
-{
+void claim(unsigned& seen, unsigned bit) {
     if (seen & bit)
         throw Unsure{};
     seen |= bit;
@@ -43,8 +42,7 @@ void claim(unsigned& seen, unsigned bit)
 
 class Reader {
 public:
-    Envelope envelope(const element& root)
-    {
+    Envelope envelope(const element& root) {
         Envelope result;
         unsigned seen = 0;
         for (const auto field : asObject(root)) {
@@ -62,45 +60,49 @@ public:
     }
 
 private:
-    object asObject(const element& value)
-    {
+    object asObject(const element& value) {
         object result;
         if (value.get_object().get(result))
             throw Unsure{};
         return result;
     }
 
-    array asArray(const element& value)
-    {
+    array asArray(const element& value) {
         array result;
         if (value.get_array().get(result))
             throw Unsure{};
         return result;
     }
 
-    /// Repeated texts (check names, states, app ids, workflow paths) share one QString.
-    QString text(const element& value)
-    {
+    /// Repeated texts (check names, states, app ids, workflow paths) share one QString:
+    /// a small direct-mapped cache, since a page repeats the same few hundred texts.
+    QString text(const element& value) {
         std::string_view view;
         if (value.get_string().get(view))
             throw Unsure{};
-        if (view.size() > 96)
-            return QString::fromUtf8(view.data(), qsizetype(view.size()));
-        const auto known = m_texts.find(view);
-        if (known != m_texts.end())
-            return known->second;
-        return m_texts.emplace(view, QString::fromUtf8(view.data(), qsizetype(view.size()))).first->second;
+        const size_t size = view.size();
+        if (size == 0 || size > maximumCachedText)
+            return QString::fromUtf8(view.data(), qsizetype(size));
+        const auto byte = [&view](size_t i) { return size_t(static_cast<unsigned char>(view[i])); };
+        const size_t slot = (size * 131 + byte(0) * 31 + byte(size / 2) * 7 + byte(size - 1) * 3 +
+                             byte(size > 8 ? size - 5 : 0)) %
+                            cacheSlots;
+        CachedText& cached = m_texts[slot];
+        if (cached.size == size && std::memcmp(cached.bytes, view.data(), size) == 0)
+            return cached.text;
+        cached.size = size;
+        std::memcpy(cached.bytes, view.data(), size);
+        cached.text = QString::fromUtf8(view.data(), qsizetype(size));
+        return cached.text;
     }
 
-    std::optional<QString> optionalText(const element& value)
-    {
+    std::optional<QString> optionalText(const element& value) {
         if (isAbsent(value))
             return std::nullopt;
         return text(value);
     }
 
-    qint64 integer(const element& value)
-    {
+    qint64 integer(const element& value) {
         // Only integer literals; a number such as 3.0 is left to the strict reader.
         int64_t number = 0;
         if (!value.is_int64() || value.get_int64().get(number))
@@ -108,23 +110,20 @@ private:
         return number;
     }
 
-    std::optional<qint64> optionalInteger(const element& value)
-    {
+    std::optional<qint64> optionalInteger(const element& value) {
         if (isAbsent(value))
             return std::nullopt;
         return integer(value);
     }
 
-    bool boolean(const element& value)
-    {
+    bool boolean(const element& value) {
         bool result = false;
         if (value.get_bool().get(result))
             throw Unsure{};
         return result;
     }
 
-    std::optional<QDateTime> optionalDate(const element& value)
-    {
+    std::optional<QDateTime> optionalDate(const element& value) {
         if (isAbsent(value))
             return std::nullopt;
         std::string_view view;
@@ -144,8 +143,7 @@ private:
         return date;
     }
 
-    std::optional<QUrl> optionalUrl(const element& value)
-    {
+    std::optional<QUrl> optionalUrl(const element& value) {
         if (isAbsent(value))
             return std::nullopt;
         const QUrl url(text(value), QUrl::StrictMode);
@@ -155,8 +153,8 @@ private:
     }
 
     template <typename Read>
-    auto list(const element& value, Read read) -> QList<decltype(read(std::declval<const element&>()))>
-    {
+    auto list(const element& value, Read read)
+        -> QList<decltype(read(std::declval<const element&>()))> {
         const array items = asArray(value);
         QList<decltype(read(std::declval<const element&>()))> result;
         result.reserve(qsizetype(items.size()));
@@ -165,8 +163,7 @@ private:
         return result;
     }
 
-    std::optional<Envelope::Payload> payload(const element& value)
-    {
+    std::optional<Envelope::Payload> payload(const element& value) {
         std::optional<Envelope::Payload> result;
         unsigned seen = 0;
         for (const auto field : asObject(value)) {
@@ -182,8 +179,7 @@ private:
         return result;
     }
 
-    QList<Envelope::Failure> failures(const element& value)
-    {
+    QList<Envelope::Failure> failures(const element& value) {
         return list(value, [this](const element& item) {
             std::optional<QString> message;
             unsigned seen = 0;
@@ -199,8 +195,7 @@ private:
         });
     }
 
-    GitHubProvider::Search search(const element& value)
-    {
+    GitHubProvider::Search search(const element& value) {
         GitHubProvider::Search result;
         unsigned seen = 0;
         for (const auto field : asObject(value)) {
@@ -214,7 +209,8 @@ private:
                 result.pageInfo = pageInfo(field.value);
             } else if (field.key == "nodes"sv) {
                 claim(seen, 4);
-                result.nodes = list(field.value, [this](const element& item) { return node(item); });
+                result.nodes =
+                    list(field.value, [this](const element& item) { return node(item); });
             }
         }
         if ((seen & 6) != 6)
@@ -222,8 +218,7 @@ private:
         return result;
     }
 
-    GitHubProvider::PageInfo pageInfo(const element& value)
-    {
+    GitHubProvider::PageInfo pageInfo(const element& value) {
         GitHubProvider::PageInfo result;
         unsigned seen = 0;
         bool hasNextPage = false;
@@ -244,8 +239,7 @@ private:
         return result;
     }
 
-    std::optional<GitHubProvider::Actor> optionalActor(const element& value)
-    {
+    std::optional<GitHubProvider::Actor> optionalActor(const element& value) {
         if (isAbsent(value))
             return std::nullopt;
         GitHubProvider::Actor actor;
@@ -262,8 +256,7 @@ private:
         return actor;
     }
 
-    std::optional<GitHubProvider::Repository> optionalRepository(const element& value)
-    {
+    std::optional<GitHubProvider::Repository> optionalRepository(const element& value) {
         if (isAbsent(value))
             return std::nullopt;
         std::optional<QString> name;
@@ -279,8 +272,7 @@ private:
         return GitHubProvider::Repository{*name};
     }
 
-    std::optional<GitHubProvider::BaseRef> optionalBaseRef(const element& value)
-    {
+    std::optional<GitHubProvider::BaseRef> optionalBaseRef(const element& value) {
         if (isAbsent(value))
             return std::nullopt;
         GitHubProvider::BaseRef ref;
@@ -298,9 +290,7 @@ private:
     }
 
     /// {"nodes": [...]} with a required list.
-    template <typename Read>
-    auto nodesOf(const element& value, Read read)
-    {
+    template <typename Read> auto nodesOf(const element& value, Read read) {
         std::optional<decltype(list(value, read))> nodes;
         unsigned seen = 0;
         for (const auto field : asObject(value)) {
@@ -314,8 +304,7 @@ private:
         return *nodes;
     }
 
-    GitHubProvider::ReviewRequest reviewRequest(const element& value)
-    {
+    GitHubProvider::ReviewRequest reviewRequest(const element& value) {
         GitHubProvider::ReviewRequest request;
         unsigned seen = 0;
         for (const auto field : asObject(value)) {
@@ -327,8 +316,7 @@ private:
         return request;
     }
 
-    GitHubProvider::Review review(const element& value)
-    {
+    GitHubProvider::Review review(const element& value) {
         std::optional<QString> state;
         GitHubProvider::Review result;
         unsigned seen = 0;
@@ -347,8 +335,7 @@ private:
         return result;
     }
 
-    CheckContext::CheckSuite checkSuite(const element& value)
-    {
+    CheckContext::CheckSuite checkSuite(const element& value) {
         CheckContext::CheckSuite suite;
         unsigned seen = 0;
         for (const auto field : asObject(value)) {
@@ -376,8 +363,7 @@ private:
         return suite;
     }
 
-    CheckContext::WorkflowRun workflowRun(const element& value)
-    {
+    CheckContext::WorkflowRun workflowRun(const element& value) {
         CheckContext::WorkflowRun run;
         std::optional<qint64> runAttempt;
         unsigned seen = 0;
@@ -411,8 +397,7 @@ private:
         return run;
     }
 
-    CheckContext checkContext(const element& value)
-    {
+    CheckContext checkContext(const element& value) {
         CheckContext context;
         unsigned seen = 0;
         for (const auto field : asObject(value)) {
@@ -456,15 +441,14 @@ private:
         return context;
     }
 
-    std::optional<GitHubProvider::Commits> optionalCommits(const element& value)
-    {
+    std::optional<GitHubProvider::Commits> optionalCommits(const element& value) {
         if (isAbsent(value))
             return std::nullopt;
-        return GitHubProvider::Commits{nodesOf(value, [this](const element& item) { return commitNode(item); })};
+        return GitHubProvider::Commits{
+            nodesOf(value, [this](const element& item) { return commitNode(item); })};
     }
 
-    GitHubProvider::CommitNode commitNode(const element& value)
-    {
+    GitHubProvider::CommitNode commitNode(const element& value) {
         std::optional<GitHubProvider::Commit> commit;
         unsigned seen = 0;
         for (const auto field : asObject(value)) {
@@ -489,8 +473,7 @@ private:
         return GitHubProvider::CommitNode{*commit};
     }
 
-    GitHubProvider::Rollup rollup(const element& value)
-    {
+    GitHubProvider::Rollup rollup(const element& value) {
         std::optional<GitHubProvider::Contexts> contexts;
         unsigned seen = 0;
         for (const auto field : asObject(value)) {
@@ -498,8 +481,8 @@ private:
                 claim(seen, 1);
                 if (isAbsent(field.value))
                     throw Unsure{};
-                contexts = GitHubProvider::Contexts{
-                    nodesOf(field.value, [this](const element& item) { return checkContext(item); })};
+                contexts = GitHubProvider::Contexts{nodesOf(
+                    field.value, [this](const element& item) { return checkContext(item); })};
             }
         }
         if (!contexts)
@@ -507,8 +490,7 @@ private:
         return GitHubProvider::Rollup{*contexts};
     }
 
-    GitHubProvider::Node node(const element& value)
-    {
+    GitHubProvider::Node node(const element& value) {
         GitHubProvider::Node node;
         unsigned seen = 0;
         for (const auto field : asObject(value)) {
@@ -562,8 +544,8 @@ private:
             } else if (key == "reviewRequests"sv) {
                 claim(seen, 1 << 15);
                 if (!isAbsent(field.value))
-                    node.reviewRequests = GitHubProvider::ReviewRequests{
-                        nodesOf(field.value, [this](const element& item) { return reviewRequest(item); })};
+                    node.reviewRequests = GitHubProvider::ReviewRequests{nodesOf(
+                        field.value, [this](const element& item) { return reviewRequest(item); })};
             } else if (key == "latestReviews"sv) {
                 claim(seen, 1 << 16);
                 if (!isAbsent(field.value))
@@ -577,13 +559,19 @@ private:
         return node;
     }
 
-    std::unordered_map<std::string_view, QString> m_texts;
+    static constexpr size_t maximumCachedText = 64;
+    static constexpr size_t cacheSlots = 1021;
+    struct CachedText {
+        size_t size = 0;
+        char bytes[maximumCachedText];
+        QString text;
+    };
+    std::vector<CachedText> m_texts = std::vector<CachedText>(cacheSlots);
 };
 
 } // namespace
 
-std::optional<Envelope> SearchReplyFastReader::read(const QByteArray& json)
-{
+std::optional<Envelope> SearchReplyFastReader::read(const QByteArray& json) {
     // One parser per thread keeps its buffers between pages.
     thread_local simdjson::dom::parser parser(simdjson::SIMDJSON_MAXSIZE_BYTES);
     thread_local bool prepared = !parser.allocate(0, maximumDepth);

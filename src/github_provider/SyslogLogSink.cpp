@@ -2,7 +2,6 @@
 
 #include <syslog.h>
 
-void SyslogLogSink::write(const QString& line)
-{
+void SyslogLogSink::write(const QString& line) {
     syslog(LOG_NOTICE, "%s", line.toUtf8().constData());
 }

@@ -28,17 +28,19 @@ public:
     /// A step either gives a result or throws.
     using Step = std::function<CommandResult(const Call&)>;
 
-    void add(CommandResult result)
-    {
+    void add(CommandResult result) {
         m_steps.append([result](const Call&) { return result; });
     }
-    void addSuccess(QByteArray standardOutput) { add(CommandResult{0, std::move(standardOutput), {}}); }
-    void addFailure(qint32 status, QByteArray standardError) { add(CommandResult{status, {}, std::move(standardError)}); }
+    void addSuccess(QByteArray standardOutput) {
+        add(CommandResult{0, std::move(standardOutput), {}});
+    }
+    void addFailure(qint32 status, QByteArray standardError) {
+        add(CommandResult{status, {}, std::move(standardError)});
+    }
     void addStep(Step step) { m_steps.append(std::move(step)); }
 
     QCoro::Task<CommandResult> run(QString executable, QStringList arguments,
-                                   std::stop_token stop) override
-    {
+                                   std::stop_token stop) override {
         throwIfCancelled(stop);
         const Call call{executable, arguments};
         calls.append(call);
@@ -62,16 +64,13 @@ public:
 };
 
 /// How an awaited coroutine ended: with a value or with an exception.
-template <typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     bool done = false;
     std::optional<T> value;
     std::exception_ptr error;
     QString errorText;
 
-    template <typename E>
-    bool failedWith() const
-    {
+    template <typename E> bool failedWith() const {
         if (!error)
             return false;
         try {
@@ -85,8 +84,7 @@ struct Outcome {
 };
 
 template <typename T>
-QCoro::Task<void> collectOutcome(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
-{
+QCoro::Task<void> collectOutcome(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome) {
     try {
         outcome->value = co_await std::move(task);
     } catch (const std::exception& error) {
@@ -99,8 +97,8 @@ QCoro::Task<void> collectOutcome(QCoro::Task<T> task, std::shared_ptr<Outcome<T>
 /// Runs the event loop until the task has ended (or `limit` has passed; `done` then stays
 /// false, which the caller checks).
 template <typename T>
-Outcome<T> awaitOutcome(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(120))
-{
+Outcome<T> awaitOutcome(QCoro::Task<T> task,
+                        std::chrono::milliseconds limit = std::chrono::seconds(120)) {
     auto outcome = std::make_shared<Outcome<T>>();
     collectOutcome(std::move(task), outcome);
     QDeadlineTimer deadline(limit);

@@ -17,8 +17,7 @@ using Node = GitHubProvider::Node;
 
 namespace {
 
-QJsonValue parseJson(const QByteArray& text)
-{
+QJsonValue parseJson(const QByteArray& text) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
@@ -28,8 +27,7 @@ QJsonValue parseJson(const QByteArray& text)
 
 /// A pull-request node with every required member, changed by `overrides`: a member set to
 /// null there is removed, any other value replaces or adds the member.
-Node nodeWith(const QByteArray& overrides)
-{
+Node nodeWith(const QByteArray& overrides) {
     QJsonObject node{
         {u"number"_s, 7},
         {u"title"_s, u"Tidy the parser"_s},
@@ -49,8 +47,8 @@ Node nodeWith(const QByteArray& overrides)
     return Node::read(JsonReader(node, u"node"_s));
 }
 
-PullRequest mapped(const QByteArray& overrides, std::optional<qint64> requiredReviews = std::nullopt)
-{
+PullRequest mapped(const QByteArray& overrides,
+                   std::optional<qint64> requiredReviews = std::nullopt) {
     const std::optional<PullRequest> pullRequest =
         GitHubProvider::makePullRequest(nodeWith(overrides), u"github.com"_s, requiredReviews);
     if (!pullRequest)
@@ -58,20 +56,17 @@ PullRequest mapped(const QByteArray& overrides, std::optional<qint64> requiredRe
     return *pullRequest;
 }
 
-QByteArray withContexts(const QByteArray& contexts)
-{
-    return R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":{"contexts":{"nodes":)" + contexts
-        + "}}}}]}}";
+QByteArray withContexts(const QByteArray& contexts) {
+    return R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":{"contexts":{"nodes":)" +
+           contexts + "}}}}]}}";
 }
 
-QList<CheckContext> contextsFrom(const QByteArray& json)
-{
+QList<CheckContext> contextsFrom(const QByteArray& json) {
     const JsonReader list(parseJson(json), u"contexts"_s);
     return list.mapElements([](const JsonReader& item) { return CheckContext::read(item); });
 }
 
-QString activityText(const ReviewActivity& activity)
-{
+QString activityText(const ReviewActivity& activity) {
     QStringList flags;
     if (activity.hasApproval)
         flags.append(u"approval"_s);
@@ -84,8 +79,7 @@ QString activityText(const ReviewActivity& activity)
     return flags.join(u',');
 }
 
-QString countText(const ProgressCount& count)
-{
+QString countText(const ProgressCount& count) {
     return u"%1/%2/%3"_s.arg(count.completed).arg(count.total).arg(count.failed);
 }
 
@@ -95,22 +89,23 @@ class TestGitHubMapping : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void requiredMembers_data()
-    {
+    void requiredMembers_data() {
         QTest::addColumn<QByteArray>("overrides");
         QTest::addColumn<bool>("maps");
 
         QTest::newRow("all required present") << QByteArray("{}") << true;
-        for (const char* member : {"number", "title", "url", "updatedAt", "repository", "baseRefName", "headRefName"})
+        for (const char* member :
+             {"number", "title", "url", "updatedAt", "repository", "baseRefName", "headRefName"})
             QTest::addRow("without %s", member) << QByteArray("{\"") + member + "\":null}" << false;
         QTest::newRow("optional members absent")
-            << QByteArray(R"({"createdAt":null,"state":null,"mergeable":null,"author":null})") << true;
-        QTest::newRow("empty object") << QByteArray(
-            R"({"number":null,"title":null,"url":null,"updatedAt":null,"repository":null,"baseRefName":null,"headRefName":null})")
-                                      << false;
+            << QByteArray(R"({"createdAt":null,"state":null,"mergeable":null,"author":null})")
+            << true;
+        QTest::newRow("empty object")
+            << QByteArray(
+                   R"({"number":null,"title":null,"url":null,"updatedAt":null,"repository":null,"baseRefName":null,"headRefName":null})")
+            << false;
     }
-    void requiredMembers()
-    {
+    void requiredMembers() {
         QFETCH(QByteArray, overrides);
         QFETCH(bool, maps);
         const std::optional<PullRequest> pullRequest =
@@ -118,45 +113,47 @@ private Q_SLOTS:
         QCOMPARE(pullRequest.has_value(), maps);
     }
 
-    void copiedFields()
-    {
-        const PullRequest pullRequest = mapped(R"({"createdAt":"2024-05-01T10:00:00Z","author":{"login":"mona"}})", 2);
+    void copiedFields() {
+        const PullRequest pullRequest =
+            mapped(R"({"createdAt":"2024-05-01T10:00:00Z","author":{"login":"mona"}})", 2);
         QCOMPARE(pullRequest.id(), (PullRequestID{u"github"_s, u"github.com"_s, u"o/r"_s, 7}));
         QCOMPARE(pullRequest.title(), u"Tidy the parser"_s);
         QCOMPARE(pullRequest.url(), QUrl(u"https://github.com/o/r/pull/7"_s));
         QCOMPARE(pullRequest.author(), u"mona"_s);
         QCOMPARE(pullRequest.updatedAt(), QDateTime(QDate(2024, 5, 2), QTime(12, 0), Qt::UTC));
-        QCOMPARE(pullRequest.createdAt(), std::optional(QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC)));
+        QCOMPARE(pullRequest.createdAt(),
+                 std::optional(QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC)));
         QCOMPARE(pullRequest.requiredApprovingReviewCount(), std::optional<qint64>(2));
         QCOMPARE(mapped("{}").createdAt(), std::optional<QDateTime>());
         QCOMPARE(mapped("{}", 0).requiredApprovingReviewCount(), std::optional<qint64>(0));
         QCOMPARE(mapped("{}").requiredApprovingReviewCount(), std::optional<qint64>());
     }
 
-    void words_data()
-    {
+    void words_data() {
         QTest::addColumn<QByteArray>("overrides");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("mergeability");
         QTest::addColumn<QString>("author");
         QTest::addColumn<bool>("isDraft");
 
-        QTest::newRow("nothing given") << QByteArray("{}") << u"open"_s << u"unknown"_s << u"ghost"_s << false;
+        QTest::newRow("nothing given")
+            << QByteArray("{}") << u"open"_s << u"unknown"_s << u"ghost"_s << false;
         QTest::newRow("merged, mergeable, draft")
-            << QByteArray(R"({"state":"MERGED","mergeable":"MERGEABLE","isDraft":true,"author":{"login":"a"}})")
+            << QByteArray(
+                   R"({"state":"MERGED","mergeable":"MERGEABLE","isDraft":true,"author":{"login":"a"}})")
             << u"merged"_s << u"mergeable"_s << u"a"_s << true;
         QTest::newRow("closed, conflicting")
             << QByteArray(R"({"state":"CLOSED","mergeable":"CONFLICTING","isDraft":false})")
             << u"closed"_s << u"conflicting"_s << u"ghost"_s << false;
-        QTest::newRow("other words")
-            << QByteArray(R"({"state":"OPEN","mergeable":"UNKNOWN"})") << u"open"_s << u"unknown"_s << u"ghost"_s << false;
+        QTest::newRow("other words") << QByteArray(R"({"state":"OPEN","mergeable":"UNKNOWN"})")
+                                     << u"open"_s << u"unknown"_s << u"ghost"_s << false;
         QTest::newRow("letter case differs")
-            << QByteArray(R"({"state":"merged","mergeable":"Conflicting"})") << u"open"_s << u"unknown"_s << u"ghost"_s << false;
+            << QByteArray(R"({"state":"merged","mergeable":"Conflicting"})") << u"open"_s
+            << u"unknown"_s << u"ghost"_s << false;
         QTest::newRow("author without login")
             << QByteArray(R"({"author":{}})") << u"open"_s << u"unknown"_s << u"ghost"_s << false;
     }
-    void words()
-    {
+    void words() {
         QFETCH(QByteArray, overrides);
         QFETCH(QString, state);
         QFETCH(QString, mergeability);
@@ -169,19 +166,18 @@ private Q_SLOTS:
         QCOMPARE(pullRequest.isDraft(), isDraft);
     }
 
-    void branches_data()
-    {
+    void branches_data() {
         QTest::addColumn<QByteArray>("overrides");
         QTest::addColumn<QString>("headRepository");
         QTest::addColumn<QString>("baseRepository");
 
         QTest::newRow("own repository") << QByteArray("{}") << u"o/r"_s << u"o/r"_s;
         QTest::newRow("fork")
-            << QByteArray(R"({"headRepository":{"nameWithOwner":"f/r"},"baseRepository":{"nameWithOwner":"u/r"}})")
+            << QByteArray(
+                   R"({"headRepository":{"nameWithOwner":"f/r"},"baseRepository":{"nameWithOwner":"u/r"}})")
             << u"f/r"_s << u"u/r"_s;
     }
-    void branches()
-    {
+    void branches() {
         QFETCH(QByteArray, overrides);
         QFETCH(QString, headRepository);
         QFETCH(QString, baseRepository);
@@ -190,8 +186,7 @@ private Q_SLOTS:
         QCOMPARE(pullRequest.base(), (BranchReference{baseRepository, u"main"_s}));
     }
 
-    void reviews_data()
-    {
+    void reviews_data() {
         QTest::addColumn<QByteArray>("overrides");
         QTest::addColumn<QString>("reviews");
         QTest::addColumn<QString>("reviewState");
@@ -199,29 +194,35 @@ private Q_SLOTS:
 
         QTest::newRow("nobody") << QByteArray("{}") << u"0/0/0"_s << u"none"_s << QString();
         QTest::newRow("empty lists")
-            << QByteArray(R"({"reviewRequests":{"nodes":[]},"latestReviews":{"nodes":[]}})") << u"0/0/0"_s
-            << u"none"_s << QString();
+            << QByteArray(R"({"reviewRequests":{"nodes":[]},"latestReviews":{"nodes":[]}})")
+            << u"0/0/0"_s << u"none"_s << QString();
         QTest::newRow("two requested users")
-            << QByteArray(R"({"reviewRequests":{"nodes":[{"requestedReviewer":{"login":"a"}},{"requestedReviewer":{"login":"b"}}]}})")
+            << QByteArray(
+                   R"({"reviewRequests":{"nodes":[{"requestedReviewer":{"login":"a"}},{"requestedReviewer":{"login":"b"}}]}})")
             << u"0/2/0"_s << u"pending"_s << QString();
         QTest::newRow("team, unknown kind and no reviewer")
-            << QByteArray(R"({"reviewRequests":{"nodes":[{"requestedReviewer":{"name":"core"}},{"requestedReviewer":{}},{}]}})")
+            << QByteArray(
+                   R"({"reviewRequests":{"nodes":[{"requestedReviewer":{"name":"core"}},{"requestedReviewer":{}},{}]}})")
             << u"0/1/0"_s << u"pending"_s << QString();
         QTest::newRow("approved and commented, one still requested")
             << QByteArray(R"({"reviewRequests":{"nodes":[{"requestedReviewer":{"login":"c"}}]},
                 "latestReviews":{"nodes":[{"state":"APPROVED","author":{"login":"a"}},{"state":"COMMENTED","author":{"login":"b"}}]}})")
             << u"2/3/0"_s << u"commented"_s << u"approval,commented,submitted"_s;
         QTest::newRow("approved and one outside the completed states")
-            << QByteArray(R"({"latestReviews":{"nodes":[{"state":"APPROVED","author":{"login":"a"}},{"state":"PENDING","author":{"login":"b"}}]}})")
+            << QByteArray(
+                   R"({"latestReviews":{"nodes":[{"state":"APPROVED","author":{"login":"a"}},{"state":"PENDING","author":{"login":"b"}}]}})")
             << u"1/2/0"_s << u"pending"_s << u"approval,submitted"_s;
         QTest::newRow("all approved")
-            << QByteArray(R"({"latestReviews":{"nodes":[{"state":"APPROVED","author":{"login":"a"}},{"state":"APPROVED","author":{"login":"b"}}]}})")
+            << QByteArray(
+                   R"({"latestReviews":{"nodes":[{"state":"APPROVED","author":{"login":"a"}},{"state":"APPROVED","author":{"login":"b"}}]}})")
             << u"2/2/0"_s << u"approved"_s << u"approval,submitted"_s;
         QTest::newRow("changes requested without author login")
-            << QByteArray(R"({"latestReviews":{"nodes":[{"state":"APPROVED","author":{"login":"a"}},{"state":"CHANGES_REQUESTED","author":{}}]}})")
+            << QByteArray(
+                   R"({"latestReviews":{"nodes":[{"state":"APPROVED","author":{"login":"a"}},{"state":"CHANGES_REQUESTED","author":{}}]}})")
             << u"1/1/0"_s << u"changesRequested"_s << u"approval,changes,submitted"_s;
         QTest::newRow("same login twice counts once")
-            << QByteArray(R"({"latestReviews":{"nodes":[{"state":"COMMENTED","author":{"login":"a"}},{"state":"APPROVED","author":{"login":"a"}}]}})")
+            << QByteArray(
+                   R"({"latestReviews":{"nodes":[{"state":"COMMENTED","author":{"login":"a"}},{"state":"APPROVED","author":{"login":"a"}}]}})")
             << u"1/1/0"_s << u"commented"_s << u"approval,commented,submitted"_s;
         QTest::newRow("reviewer still requested counts once")
             << QByteArray(R"({"reviewRequests":{"nodes":[{"requestedReviewer":{"login":"a"}}]},
@@ -232,11 +233,11 @@ private Q_SLOTS:
                 "latestReviews":{"nodes":[{"state":"APPROVED","author":{"login":"a"}}]}})")
             << u"1/1/0"_s << u"approved"_s << u"approval,submitted"_s;
         QTest::newRow("review words are case-sensitive")
-            << QByteArray(R"({"latestReviews":{"nodes":[{"state":"approved","author":{"login":"a"}}]}})")
+            << QByteArray(
+                   R"({"latestReviews":{"nodes":[{"state":"approved","author":{"login":"a"}}]}})")
             << u"0/1/0"_s << u"pending"_s << QString();
     }
-    void reviews()
-    {
+    void reviews() {
         QFETCH(QByteArray, overrides);
         QFETCH(QString, reviews);
         QFETCH(QString, reviewState);
@@ -247,15 +248,16 @@ private Q_SLOTS:
         QCOMPARE(activityText(pullRequest.reviewActivity()), activity);
     }
 
-    void checks_data()
-    {
+    void checks_data() {
         QTest::addColumn<QByteArray>("overrides");
         QTest::addColumn<QString>("checks");
 
         QTest::newRow("no commits") << QByteArray("{}") << u"0/0/0"_s;
-        QTest::newRow("empty commit list") << QByteArray(R"({"commits":{"nodes":[]}})") << u"0/0/0"_s;
+        QTest::newRow("empty commit list")
+            << QByteArray(R"({"commits":{"nodes":[]}})") << u"0/0/0"_s;
         QTest::newRow("commit without rollup")
-            << QByteArray(R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":null}}]}})") << u"0/0/0"_s;
+            << QByteArray(R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":null}}]}})")
+            << u"0/0/0"_s;
         QTest::newRow("conclusions")
             << withContexts(R"([{"__typename":"CheckRun","name":"a","conclusion":"SUCCESS"},
                 {"__typename":"CheckRun","name":"b","conclusion":"NEUTRAL"},
@@ -273,28 +275,28 @@ private Q_SLOTS:
                 {"__typename":"StatusContext","context":"e","state":"EXPECTED"}])")
             << u"1/5/2"_s;
         QTest::newRow("re-run: older failure, newer success")
-            << withContexts(R"([{"__typename":"CheckRun","name":"build","conclusion":"FAILURE","databaseId":1,
+            << withContexts(
+                   R"([{"__typename":"CheckRun","name":"build","conclusion":"FAILURE","databaseId":1,
                     "checkSuite":{"app":{"id":"A"},"workflowRun":{"runAttempt":1,"file":{"path":"ci.yml"}}}},
                 {"__typename":"CheckRun","name":"build","conclusion":"SUCCESS","databaseId":2,
                     "checkSuite":{"app":{"id":"A"},"workflowRun":{"runAttempt":2,"file":{"path":"ci.yml"}}}}])")
             << u"1/1/0"_s;
-        QTest::newRow("only the last commit counts")
-            << QByteArray(R"({"commits":{"nodes":[
+        QTest::newRow("only the last commit counts") << QByteArray(R"({"commits":{"nodes":[
                 {"commit":{"statusCheckRollup":{"contexts":{"nodes":[{"__typename":"CheckRun","name":"x","conclusion":"FAILURE"}]}}}},
                 {"commit":{"statusCheckRollup":{"contexts":{"nodes":[{"__typename":"CheckRun","name":"x","conclusion":"SUCCESS"}]}}}}]}})")
-            << u"1/1/0"_s;
+                                                     << u"1/1/0"_s;
         QTest::newRow("contexts without typename are each counted")
-            << withContexts(R"([{"name":"x","conclusion":"SUCCESS"},{"name":"x","conclusion":"FAILURE"}])") << u"1/2/1"_s;
+            << withContexts(
+                   R"([{"name":"x","conclusion":"SUCCESS"},{"name":"x","conclusion":"FAILURE"}])")
+            << u"1/2/1"_s;
     }
-    void checks()
-    {
+    void checks() {
         QFETCH(QByteArray, overrides);
         QFETCH(QString, checks);
         QCOMPARE(countText(mapped(overrides).checks()), checks);
     }
 
-    void effectiveContexts_data()
-    {
+    void effectiveContexts_data() {
         QTest::addColumn<QByteArray>("contexts");
         // The "name"/"context" of each context left, in result order; pass-through ones first.
         QTest::addColumn<QStringList>("kept");
@@ -309,7 +311,8 @@ private Q_SLOTS:
                               {"__typename":"CheckRun","name":"a","checkSuite":{"app":{"id":"Y"}}}])")
             << QStringList{u"a"_s, u"a"_s};
         QTest::newRow("different workflow files are two checks")
-            << QByteArray(R"([{"__typename":"CheckRun","name":"a","checkSuite":{"workflowRun":{"runAttempt":1,"file":{"path":"x.yml"}}}},
+            << QByteArray(
+                   R"([{"__typename":"CheckRun","name":"a","checkSuite":{"workflowRun":{"runAttempt":1,"file":{"path":"x.yml"}}}},
                               {"__typename":"CheckRun","name":"a","checkSuite":{"workflowRun":{"runAttempt":1,"file":{"path":"y.yml"}}}}])")
             << QStringList{u"a"_s, u"a"_s};
         QTest::newRow("app present and absent are two checks")
@@ -317,29 +320,34 @@ private Q_SLOTS:
                               {"__typename":"CheckRun","name":"a"}])")
             << QStringList{u"a"_s, u"a"_s};
         QTest::newRow("statuses: later createdAt wins")
-            << QByteArray(R"([{"__typename":"StatusContext","context":"ci","state":"first","createdAt":"2024-01-01T00:00:02Z"},
+            << QByteArray(
+                   R"([{"__typename":"StatusContext","context":"ci","state":"first","createdAt":"2024-01-01T00:00:02Z"},
                               {"__typename":"StatusContext","context":"ci","state":"second","createdAt":"2024-01-01T00:00:01Z"}])")
             << QStringList{u"ci:first"_s};
         QTest::newRow("statuses: equal times keep the first")
-            << QByteArray(R"([{"__typename":"StatusContext","context":"ci","state":"first","createdAt":"2024-01-01T00:00:01Z"},
+            << QByteArray(
+                   R"([{"__typename":"StatusContext","context":"ci","state":"first","createdAt":"2024-01-01T00:00:01Z"},
                               {"__typename":"StatusContext","context":"ci","state":"second","createdAt":"2024-01-01T00:00:01Z"}])")
             << QStringList{u"ci:first"_s};
         QTest::newRow("a run and a status of the same name stay apart")
-            << QByteArray(R"([{"__typename":"CheckRun","name":"ci"},{"__typename":"StatusContext","context":"ci"}])")
+            << QByteArray(
+                   R"([{"__typename":"CheckRun","name":"ci"},{"__typename":"StatusContext","context":"ci"}])")
             << QStringList{u"ci"_s, u"ci"_s};
         QTest::newRow("without identity pass through first")
-            << QByteArray(R"([{"__typename":"CheckRun","name":"a"},{"name":"p"},{"__typename":"CheckRun"},
+            << QByteArray(
+                   R"([{"__typename":"CheckRun","name":"a"},{"name":"p"},{"__typename":"CheckRun"},
                               {"__typename":"StatusContext","name":"q"},{"__typename":"Other","name":"r"}])")
             << QStringList{u"p"_s, u"-"_s, u"q"_s, u"r"_s, u"a"_s};
     }
-    void effectiveContexts()
-    {
+    void effectiveContexts() {
         QFETCH(QByteArray, contexts);
         QFETCH(QStringList, kept);
         QStringList names;
-        for (const CheckContext& context : GitHubProvider::effectiveContexts(contextsFrom(contexts))) {
+        for (const CheckContext& context :
+             GitHubProvider::effectiveContexts(contextsFrom(contexts))) {
             QString name = context.name.value_or(context.context.value_or(u"-"_s));
-            const std::optional<QString> marker = context.conclusion ? context.conclusion : context.state;
+            const std::optional<QString> marker =
+                context.conclusion ? context.conclusion : context.state;
             if (marker)
                 name += u':' + *marker;
             names.append(name);
@@ -347,18 +355,21 @@ private Q_SLOTS:
         QCOMPARE(names, kept);
     }
 
-    void isNewer_data()
-    {
+    void isNewer_data() {
         QTest::addColumn<QByteArray>("contexts"); // [self, other]
         QTest::addColumn<bool>("newer");
 
-        QTest::newRow("greater database id") << QByteArray(R"([{"databaseId":2},{"databaseId":1}])") << true;
-        QTest::newRow("smaller database id") << QByteArray(R"([{"databaseId":1},{"databaseId":2}])") << false;
+        QTest::newRow("greater database id")
+            << QByteArray(R"([{"databaseId":2},{"databaseId":1}])") << true;
+        QTest::newRow("smaller database id")
+            << QByteArray(R"([{"databaseId":1},{"databaseId":2}])") << false;
         QTest::newRow("database id beats time")
-            << QByteArray(R"([{"databaseId":1,"startedAt":"2024-01-02T00:00:00Z"},{"databaseId":2,"startedAt":"2024-01-01T00:00:00Z"}])")
+            << QByteArray(
+                   R"([{"databaseId":1,"startedAt":"2024-01-02T00:00:00Z"},{"databaseId":2,"startedAt":"2024-01-01T00:00:00Z"}])")
             << false;
         QTest::newRow("equal database ids, newer workflow run")
-            << QByteArray(R"([{"databaseId":1,"checkSuite":{"workflowRun":{"databaseId":8,"runAttempt":1}}},
+            << QByteArray(
+                   R"([{"databaseId":1,"checkSuite":{"workflowRun":{"databaseId":8,"runAttempt":1}}},
                               {"databaseId":1,"checkSuite":{"workflowRun":{"databaseId":7,"runAttempt":3}}}])")
             << true;
         QTest::newRow("same workflow run, later attempt")
@@ -366,34 +377,40 @@ private Q_SLOTS:
                               {"checkSuite":{"workflowRun":{"databaseId":7,"runAttempt":1}}}])")
             << true;
         QTest::newRow("same attempt goes on to the times")
-            << QByteArray(R"([{"checkSuite":{"workflowRun":{"databaseId":7,"runAttempt":1}},"startedAt":"2024-01-01T00:00:01Z"},
+            << QByteArray(
+                   R"([{"checkSuite":{"workflowRun":{"databaseId":7,"runAttempt":1}},"startedAt":"2024-01-01T00:00:01Z"},
                               {"checkSuite":{"workflowRun":{"databaseId":7,"runAttempt":1}},"startedAt":"2024-01-01T00:00:02Z"}])")
             << false;
         QTest::newRow("workflow run without id goes on to the times")
-            << QByteArray(R"([{"checkSuite":{"workflowRun":{"runAttempt":1}},"completedAt":"2024-01-01T00:00:02Z"},
+            << QByteArray(
+                   R"([{"checkSuite":{"workflowRun":{"runAttempt":1}},"completedAt":"2024-01-01T00:00:02Z"},
                               {"checkSuite":{"workflowRun":{"databaseId":7,"runAttempt":9}},"completedAt":"2024-01-01T00:00:01Z"}])")
             << true;
         QTest::newRow("startedAt before completedAt")
-            << QByteArray(R"([{"startedAt":"2024-01-01T00:00:01Z","completedAt":"2024-01-09T00:00:00Z"},
+            << QByteArray(
+                   R"([{"startedAt":"2024-01-01T00:00:01Z","completedAt":"2024-01-09T00:00:00Z"},
                               {"startedAt":"2024-01-01T00:00:02Z"}])")
             << false;
         QTest::newRow("createdAt when nothing else")
-            << QByteArray(R"([{"createdAt":"2024-01-01T00:00:03Z"},{"completedAt":"2024-01-01T00:00:02Z"}])") << true;
-        QTest::newRow("one side without time") << QByteArray(R"([{"createdAt":"2024-01-01T00:00:03Z"},{}])") << false;
-        QTest::newRow("everything equal") << QByteArray(R"([{"databaseId":1},{"databaseId":1}])") << false;
+            << QByteArray(
+                   R"([{"createdAt":"2024-01-01T00:00:03Z"},{"completedAt":"2024-01-01T00:00:02Z"}])")
+            << true;
+        QTest::newRow("one side without time")
+            << QByteArray(R"([{"createdAt":"2024-01-01T00:00:03Z"},{}])") << false;
+        QTest::newRow("everything equal")
+            << QByteArray(R"([{"databaseId":1},{"databaseId":1}])") << false;
         QTest::newRow("large ids compare as 64-bit")
-            << QByteArray(R"([{"databaseId":9007199254740993},{"databaseId":9007199254740992}])") << true;
+            << QByteArray(R"([{"databaseId":9007199254740993},{"databaseId":9007199254740992}])")
+            << true;
     }
-    void isNewer()
-    {
+    void isNewer() {
         QFETCH(QByteArray, contexts);
         QFETCH(bool, newer);
         const QList<CheckContext> pair = contextsFrom(contexts);
         QCOMPARE(pair.at(0).isNewer(pair.at(1)), newer);
     }
 
-    void baseRefCount_data()
-    {
+    void baseRefCount_data() {
         QTest::addColumn<QByteArray>("baseRef");
         QTest::addColumn<qint64>("count"); // -1: none
 
@@ -407,67 +424,97 @@ private Q_SLOTS:
                 "rules":{"nodes":[{"parameters":{"requiredApprovingReviewCount":2}}]}})")
             << qint64(3);
         QTest::newRow("only a rule requiring 0")
-            << QByteArray(R"({"rules":{"nodes":[{"parameters":{"requiredApprovingReviewCount":0}}]}})") << qint64(0);
+            << QByteArray(
+                   R"({"rules":{"nodes":[{"parameters":{"requiredApprovingReviewCount":0}}]}})")
+            << qint64(0);
         QTest::newRow("rules without counts")
-            << QByteArray(R"({"refUpdateRule":null,"rules":{"nodes":[{"parameters":{}},{"type":"DELETION"}]}})") << qint64(-1);
+            << QByteArray(
+                   R"({"refUpdateRule":null,"rules":{"nodes":[{"parameters":{}},{"type":"DELETION"}]}})")
+            << qint64(-1);
     }
-    void baseRefCount()
-    {
+    void baseRefCount() {
         QFETCH(QByteArray, baseRef);
         QFETCH(qint64, count);
-        const GitHubProvider::BaseRef ref = GitHubProvider::BaseRef::read(JsonReader(parseJson(baseRef)));
-        QCOMPARE(ref.requiredApprovingReviewCount(), count < 0 ? std::nullopt : std::optional<qint64>(count));
+        const GitHubProvider::BaseRef ref =
+            GitHubProvider::BaseRef::read(JsonReader(parseJson(baseRef)));
+        QCOMPARE(ref.requiredApprovingReviewCount(),
+                 count < 0 ? std::nullopt : std::optional<qint64>(count));
     }
 
-    void searchReply_data()
-    {
+    void searchReply_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("failingPath"); // null: decodes
 
-        const QByteArray page = R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[%1]}}})";
-        const auto withNode = [&page](const char* node) { return QByteArray(page).replace("%1", node); };
+        const QByteArray page =
+            R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[%1]}}})";
+        const auto withNode = [&page](const char* node) {
+            return QByteArray(page).replace("%1", node);
+        };
 
-        QTest::newRow("data null with errors") << QByteArray(R"({"data":null,"errors":[{"message":"x"}]})") << QString();
+        QTest::newRow("data null with errors")
+            << QByteArray(R"({"data":null,"errors":[{"message":"x"}]})") << QString();
         QTest::newRow("both absent") << QByteArray("{}") << QString();
         QTest::newRow("empty node") << withNode("{}") << QString();
         QTest::newRow("unknown members ignored")
-            << QByteArray(R"({"extensions":{},"data":{"search":{"extra":1,"pageInfo":{"hasNextPage":false,"x":2},"nodes":[{"zzz":[]}]}}})")
+            << QByteArray(
+                   R"({"extensions":{},"data":{"search":{"extra":1,"pageInfo":{"hasNextPage":false,"x":2},"nodes":[{"zzz":[]}]}}})")
             << QString();
-        QTest::newRow("endCursor null") << QByteArray(R"({"data":{"search":{"pageInfo":{"hasNextPage":true,"endCursor":null},"nodes":[]}}})") << QString();
-        QTest::newRow("review without author") << withNode(R"({"latestReviews":{"nodes":[{"state":"APPROVED"}]}})") << QString();
+        QTest::newRow("endCursor null")
+            << QByteArray(
+                   R"({"data":{"search":{"pageInfo":{"hasNextPage":true,"endCursor":null},"nodes":[]}}})")
+            << QString();
+        QTest::newRow("review without author")
+            << withNode(R"({"latestReviews":{"nodes":[{"state":"APPROVED"}]}})") << QString();
         QTest::newRow("suite without app and run")
-            << withNode(R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":{"contexts":{"nodes":[{"checkSuite":{}}]}}}}]}})") << QString();
+            << withNode(
+                   R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":{"contexts":{"nodes":[{"checkSuite":{}}]}}}}]}})")
+            << QString();
 
         QTest::newRow("not JSON") << QByteArray("<html>") << QString(u""_s);
         QTest::newRow("truncated") << QByteArray(R"({"data":{"search":)") << QString(u""_s);
         QTest::newRow("top level array") << QByteArray("[]") << QString(u""_s);
         QTest::newRow("search missing") << QByteArray(R"({"data":{}})") << u"data.search"_s;
-        QTest::newRow("hasNextPage missing") << QByteArray(R"({"data":{"search":{"pageInfo":{},"nodes":[]}}})") << u"hasNextPage"_s;
-        QTest::newRow("nodes missing") << QByteArray(R"({"data":{"search":{"pageInfo":{"hasNextPage":false}}}})") << u"nodes"_s;
+        QTest::newRow("hasNextPage missing")
+            << QByteArray(R"({"data":{"search":{"pageInfo":{},"nodes":[]}}})") << u"hasNextPage"_s;
+        QTest::newRow("nodes missing")
+            << QByteArray(R"({"data":{"search":{"pageInfo":{"hasNextPage":false}}}})")
+            << u"nodes"_s;
         QTest::newRow("null node") << withNode("null") << u"nodes[0]"_s;
-        QTest::newRow("error without message") << QByteArray(R"({"errors":[{}]})") << u"errors[0].message"_s;
+        QTest::newRow("error without message")
+            << QByteArray(R"({"errors":[{}]})") << u"errors[0].message"_s;
         QTest::newRow("issueCount as text")
-            << QByteArray(R"({"data":{"search":{"issueCount":"3","pageInfo":{"hasNextPage":false},"nodes":[]}}})") << u"issueCount"_s;
-        QTest::newRow("review without state") << withNode(R"({"latestReviews":{"nodes":[{"author":{"login":"a"}}]}})") << u"state"_s;
-        QTest::newRow("null review") << withNode(R"({"latestReviews":{"nodes":[null]}})") << u"latestReviews.nodes[0]"_s;
+            << QByteArray(
+                   R"({"data":{"search":{"issueCount":"3","pageInfo":{"hasNextPage":false},"nodes":[]}}})")
+            << u"issueCount"_s;
+        QTest::newRow("review without state")
+            << withNode(R"({"latestReviews":{"nodes":[{"author":{"login":"a"}}]}})") << u"state"_s;
+        QTest::newRow("null review")
+            << withNode(R"({"latestReviews":{"nodes":[null]}})") << u"latestReviews.nodes[0]"_s;
         QTest::newRow("rollup without contexts")
-            << withNode(R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":{}}}]}})") << u"contexts"_s;
+            << withNode(R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":{}}}]}})")
+            << u"contexts"_s;
         QTest::newRow("workflow run without runAttempt")
-            << withNode(R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":{"contexts":{"nodes":[{"checkSuite":{"workflowRun":{}}}]}}}}]}})")
+            << withNode(
+                   R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":{"contexts":{"nodes":[{"checkSuite":{"workflowRun":{}}}]}}}}]}})")
             << u"runAttempt"_s;
         QTest::newRow("null context")
-            << withNode(R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":{"contexts":{"nodes":[null]}}}}]}})") << u"nodes[0]"_s;
+            << withNode(
+                   R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":{"contexts":{"nodes":[null]}}}}]}})")
+            << u"nodes[0]"_s;
         QTest::newRow("url not an address") << withNode(R"({"url":"not a url"})") << u"url"_s;
-        QTest::newRow("date not ISO 8601") << withNode(R"({"updatedAt":"May 2nd"})") << u"updatedAt"_s;
+        QTest::newRow("date not ISO 8601")
+            << withNode(R"({"updatedAt":"May 2nd"})") << u"updatedAt"_s;
         QTest::newRow("number as text") << withNode(R"({"number":"7"})") << u"number"_s;
-        QTest::newRow("repository without nameWithOwner") << withNode(R"({"repository":{}})") << u"nameWithOwner"_s;
-        QTest::newRow("commit node without commit") << withNode(R"({"commits":{"nodes":[{}]}})") << u"commit"_s;
+        QTest::newRow("repository without nameWithOwner")
+            << withNode(R"({"repository":{}})") << u"nameWithOwner"_s;
+        QTest::newRow("commit node without commit")
+            << withNode(R"({"commits":{"nodes":[{}]}})") << u"commit"_s;
         QTest::newRow("app without id")
-            << withNode(R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":{"contexts":{"nodes":[{"checkSuite":{"app":{}}}]}}}}]}})")
+            << withNode(
+                   R"({"commits":{"nodes":[{"commit":{"statusCheckRollup":{"contexts":{"nodes":[{"checkSuite":{"app":{}}}]}}}}]}})")
             << u"app.id"_s;
     }
-    void searchReply()
-    {
+    void searchReply() {
         QFETCH(QByteArray, reply);
         QFETCH(QString, failingPath);
         try {
@@ -483,8 +530,7 @@ private Q_SLOTS:
 
     // The fast reader of search pages answers exactly as the strict one, or not at all.
     void fastReaderAgrees_data();
-    void fastReaderAgrees()
-    {
+    void fastReaderAgrees() {
         QFETCH(QByteArray, reply);
         QFETCH(bool, fastAnswers);
         const GitHubProvider::Envelope strict = GitHubProvider::Envelope::decodeStrictly(reply);
@@ -495,22 +541,23 @@ private Q_SLOTS:
         QVERIFY(GitHubProvider::Envelope::decode(reply) == strict);
     }
 
-    void rulesReply_data()
-    {
+    void rulesReply_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("failingPath"); // null: decodes
 
-        QTest::newRow("null element allowed") << QByteArray(R"({"data":{"nodes":[null,{}]}})") << QString();
+        QTest::newRow("null element allowed")
+            << QByteArray(R"({"data":{"nodes":[null,{}]}})") << QString();
         QTest::newRow("data absent") << QByteArray(R"({"errors":[]})") << QString();
         QTest::newRow("nodes missing") << QByteArray(R"({"data":{}})") << u"nodes"_s;
-        QTest::newRow("rules without nodes") << QByteArray(R"({"data":{"nodes":[{"rules":{}}]}})") << u"rules.nodes"_s;
+        QTest::newRow("rules without nodes")
+            << QByteArray(R"({"data":{"nodes":[{"rules":{}}]}})") << u"rules.nodes"_s;
         QTest::newRow("count as text")
-            << QByteArray(R"({"data":{"nodes":[{"refUpdateRule":{"requiredApprovingReviewCount":"1"}}]}})")
+            << QByteArray(
+                   R"({"data":{"nodes":[{"refUpdateRule":{"requiredApprovingReviewCount":"1"}}]}})")
             << u"requiredApprovingReviewCount"_s;
         QTest::newRow("node as text") << QByteArray(R"({"data":{"nodes":["R"]}})") << u"nodes[0]"_s;
     }
-    void rulesReply()
-    {
+    void rulesReply() {
         QFETCH(QByteArray, reply);
         QFETCH(QString, failingPath);
         try {
@@ -525,12 +572,12 @@ private Q_SLOTS:
 
 // Kept from moc, whose tokenizer loses its way in these raw literals.
 #ifndef Q_MOC_RUN
-void TestGitHubMapping::fastReaderAgrees_data()
-{
+void TestGitHubMapping::fastReaderAgrees_data() {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("fastAnswers");
 
-    const QByteArray page = R"({"data":{"search":{"issueCount":2,"pageInfo":{"hasNextPage":true,"endCursor":"Y3Vyc29yOjI="},
+    const QByteArray page =
+        R"({"data":{"search":{"issueCount":2,"pageInfo":{"hasNextPage":true,"endCursor":"Y3Vyc29yOjI="},
         "nodes":[{"number":7,"title":"Tidy the parser \u00e9\n","url":"https://github.com/o/r/pull/7",
         "createdAt":"2024-05-01T10:00:00Z","updatedAt":"2024-05-02T12:00:00.5+02:00","state":"OPEN","isDraft":false,
         "mergeable":"MERGEABLE","baseRefName":"main","headRefName":"topic","author":{"login":"mona"},
@@ -550,17 +597,23 @@ void TestGitHubMapping::fastReaderAgrees_data()
          "repository":{"nameWithOwner":"o/r"},"baseRefName":"b","headRefName":"h","commits":null}]}},
         "errors":[{"message":"partial","path":["x"]}],"extensions":{}})";
     QTest::newRow("realistic page") << page << true;
-    QTest::newRow("errors only") << QByteArray(R"({"data":null,"errors":[{"message":"a"},{"message":"b"}]})") << true;
+    QTest::newRow("errors only")
+        << QByteArray(R"({"data":null,"errors":[{"message":"a"},{"message":"b"}]})") << true;
     QTest::newRow("empty object") << QByteArray("{}") << true;
     QTest::newRow("white space around") << QByteArray(" \n{}\n ") << true;
 
     // Cases the fast reader leaves to the strict one.
     QTest::newRow("named member twice")
-        << QByteArray(R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"number":1,"number":2}]}}})") << false;
+        << QByteArray(
+               R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"number":1,"number":2}]}}})")
+        << false;
     QTest::newRow("integer written as 7.0")
-        << QByteArray(R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"number":7.0}]}}})") << false;
+        << QByteArray(
+               R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"number":7.0}]}}})")
+        << false;
     QTest::newRow("rule members in a search reply")
-        << QByteArray(R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"baseRef":{"refUpdateRule":null}}]}}})")
+        << QByteArray(
+               R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"baseRef":{"refUpdateRule":null}}]}}})")
         << false;
     QByteArray deep = R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[]}},"x":)";
     deep += QByteArray(300, '[') + QByteArray(300, ']') + "}";

@@ -20,8 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QJsonObject pullRequestNode(qint64 number, const QString& baseRefID)
-{
+QJsonObject pullRequestNode(qint64 number, const QString& baseRefID) {
     return QJsonObject{
         {u"number"_s, number},
         {u"title"_s, u"Change %1"_s.arg(number)},
@@ -35,18 +34,18 @@ QJsonObject pullRequestNode(qint64 number, const QString& baseRefID)
     };
 }
 
-QJsonObject searchData(const QJsonArray& nodes, bool hasNextPage, const QJsonValue& endCursor = QJsonValue::Null)
-{
-    return QJsonObject{{u"search"_s,
-                        QJsonObject{{u"issueCount"_s, 5},
-                                    {u"pageInfo"_s, QJsonObject{{u"hasNextPage"_s, hasNextPage}, {u"endCursor"_s, endCursor}}},
-                                    {u"nodes"_s, nodes}}}};
+QJsonObject searchData(const QJsonArray& nodes, bool hasNextPage,
+                       const QJsonValue& endCursor = QJsonValue::Null) {
+    return QJsonObject{
+        {u"search"_s, QJsonObject{{u"issueCount"_s, 5},
+                                  {u"pageInfo"_s, QJsonObject{{u"hasNextPage"_s, hasNextPage},
+                                                              {u"endCursor"_s, endCursor}}},
+                                  {u"nodes"_s, nodes}}}};
 }
 
 /// Answers a rules request for whatever ids it carries: `counts` where known, otherwise an
 /// object that is not a branch.
-FakeReply rulesAnswer(const RecordedRequest& request, const QHash<QString, qint64>& counts)
-{
+FakeReply rulesAnswer(const RecordedRequest& request, const QHash<QString, qint64>& counts) {
     QJsonArray nodes;
     for (const QJsonValue& id : request.variables.value(u"ids"_s).toArray()) {
         if (!counts.contains(id.toString())) {
@@ -55,15 +54,17 @@ FakeReply rulesAnswer(const RecordedRequest& request, const QHash<QString, qint6
         }
         nodes.append(QJsonObject{
             {u"id"_s, id},
-            {u"rules"_s, QJsonObject{{u"nodes"_s, QJsonArray{QJsonObject{
-                             {u"type"_s, u"PULL_REQUEST"_s},
-                             {u"parameters"_s, QJsonObject{{u"requiredApprovingReviewCount"_s, counts.value(id.toString())}}}}}}}}});
+            {u"rules"_s,
+             QJsonObject{{u"nodes"_s,
+                          QJsonArray{QJsonObject{
+                              {u"type"_s, u"PULL_REQUEST"_s},
+                              {u"parameters"_s, QJsonObject{{u"requiredApprovingReviewCount"_s,
+                                                             counts.value(id.toString())}}}}}}}}});
     }
     return FakeReply::graphQL(QJsonObject{{u"nodes"_s, nodes}});
 }
 
-QStringList idsOf(const RecordedRequest& request)
-{
+QStringList idsOf(const RecordedRequest& request) {
     QStringList ids;
     for (const QJsonValue& id : request.variables.value(u"ids"_s).toArray())
         ids.append(id.toString());
@@ -85,18 +86,16 @@ private:
 
     FakeGitHubServer& server() { return m_gh->server(); }
 
-    std::unique_ptr<GitHubProvider> provider(std::chrono::milliseconds timeout = 30s)
-    {
+    std::unique_ptr<GitHubProvider> provider(std::chrono::milliseconds timeout = 30s) {
         return std::make_unique<GitHubProvider>(u"github.com"_s, GhTestEnvironment::ghPath(),
-                                                std::make_shared<ProcessCommandRunner>(timeout), m_log,
-                                                [this] { return m_now; });
+                                                std::make_shared<ProcessCommandRunner>(timeout),
+                                                m_log, [this] { return m_now; });
     }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(!GhTestEnvironment::ghPath().isEmpty(), "gh is not installed"); }
 
-    void init()
-    {
+    void init() {
         m_gh = std::make_unique<GhTestEnvironment>();
         QVERIFY2(m_gh->isValid(), qPrintable(m_gh->errorString()));
         m_log = std::make_shared<CapturingLogSink>();
@@ -105,8 +104,7 @@ private Q_SLOTS:
 
     void cleanup() { m_gh.reset(); }
 
-    void signedIn()
-    {
+    void signedIn() {
         server().setViewerLogin(u"mona"_s);
         const auto outcome = awaitOutcome(provider()->authenticationStatus({}));
         QVERIFY(outcome.value);
@@ -115,55 +113,67 @@ private Q_SLOTS:
         QCOMPARE(server().graphQLRequests(u"viewer"_s).size(), 1);
     }
 
-    void signedOut()
-    {
+    void signedOut() {
         m_gh->signOut();
         const auto outcome = awaitOutcome(provider()->authenticationStatus({}));
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->kind(), AuthenticationStatus::Kind::notAuthenticated);
-        QVERIFY2(outcome.value->message().startsWith(u"You are not logged into any"_s), qPrintable(outcome.value->message()));
+        QVERIFY2(outcome.value->message().startsWith(u"You are not logged into any"_s),
+                 qPrintable(outcome.value->message()));
         QVERIFY(!outcome.value->message().contains(u"--active"_s));
         QVERIFY(server().requests().isEmpty());
     }
 
-    void ghMissing()
-    {
-        GitHubProvider absent(u"github.com"_s, std::nullopt, std::make_shared<ProcessCommandRunner>(30s), m_log);
+    void ghMissing() {
+        GitHubProvider absent(u"github.com"_s, std::nullopt,
+                              std::make_shared<ProcessCommandRunner>(30s), m_log);
         const auto status = awaitOutcome(absent.authenticationStatus({}));
         QCOMPARE(*status.value,
-                 AuthenticationStatus::unavailable(u"GitHub CLI (gh) was not found. Install it, then run gh auth login."_s));
+                 AuthenticationStatus::unavailable(
+                     u"GitHub CLI (gh) was not found. Install it, then run gh auth login."_s));
 
         // A location that was right once but is gone now: the launch error, worded.
         GitHubProvider gone(u"github.com"_s, m_gh->configDirectory() + u"/no-such-gh"_s,
                             std::make_shared<ProcessCommandRunner>(30s), m_log);
         const auto launch = awaitOutcome(gone.authenticationStatus({}));
         QCOMPARE(launch.value->kind(), AuthenticationStatus::Kind::unavailable);
-        QVERIFY2(launch.value->message().startsWith(u"Could not run gh auth status: "_s), qPrintable(launch.value->message()));
+        QVERIFY2(launch.value->message().startsWith(u"Could not run gh auth status: "_s),
+                 qPrintable(launch.value->message()));
         QVERIFY(server().requests().isEmpty());
     }
 
-    void searchOverThreePages_data()
-    {
+    void searchOverThreePages_data() {
         QTest::addColumn<int>("scope");
         QTest::addColumn<QString>("query");
-        QTest::newRow("myself") << int(ReviewerScope::myself)
-                                << u"is:pr review-requested:@me is:open archived:false repo:a/y repo:b/x sort:updated-desc"_s;
-        QTest::newRow("any") << int(ReviewerScope::any) << u"is:pr is:open archived:false repo:a/y repo:b/x sort:updated-desc"_s;
+        QTest::newRow("myself")
+            << int(ReviewerScope::myself)
+            << u"is:pr review-requested:@me is:open archived:false repo:a/y repo:b/x sort:updated-desc"_s;
+        QTest::newRow("any")
+            << int(ReviewerScope::any)
+            << u"is:pr is:open archived:false repo:a/y repo:b/x sort:updated-desc"_s;
     }
-    void searchOverThreePages()
-    {
+    void searchOverThreePages() {
         QFETCH(int, scope);
         QFETCH(QString, query);
 
-        server().enqueueGraphQL(searchFragment, FakeReply::graphQL(searchData({pullRequestNode(1, u"R1"_s)}, true, u"Y3Vyc29yOjE="_s)));
-        server().enqueueGraphQL(searchFragment, FakeReply::graphQL(searchData({pullRequestNode(2, u"R2"_s)}, true, u"Y3Vyc29yOjI="_s)));
-        server().enqueueGraphQL(searchFragment, FakeReply::graphQL(searchData({pullRequestNode(3, u"R1"_s)}, false)));
-        server().routeGraphQL(rulesFragment, [](const RecordedRequest& request) { return rulesAnswer(request, {{u"R2"_s, 1}}); });
+        server().enqueueGraphQL(
+            searchFragment,
+            FakeReply::graphQL(searchData({pullRequestNode(1, u"R1"_s)}, true, u"Y3Vyc29yOjE="_s)));
+        server().enqueueGraphQL(
+            searchFragment,
+            FakeReply::graphQL(searchData({pullRequestNode(2, u"R2"_s)}, true, u"Y3Vyc29yOjI="_s)));
+        server().enqueueGraphQL(
+            searchFragment, FakeReply::graphQL(searchData({pullRequestNode(3, u"R1"_s)}, false)));
+        server().routeGraphQL(rulesFragment, [](const RecordedRequest& request) {
+            return rulesAnswer(request, {{u"R2"_s, 1}});
+        });
 
-        const auto outcome = awaitOutcome(provider()->pullRequests(ReviewerScope(scope), {u"b/x"_s, u"a/y"_s}, {}));
+        const auto outcome =
+            awaitOutcome(provider()->pullRequests(ReviewerScope(scope), {u"b/x"_s, u"a/y"_s}, {}));
         QVERIFY2(outcome.value, qPrintable(outcome.errorText));
         QCOMPARE(outcome.value->size(), 3);
-        QCOMPARE(outcome.value->at(1).id(), (PullRequestID{u"github"_s, u"github.com"_s, u"o/r"_s, 2}));
+        QCOMPARE(outcome.value->at(1).id(),
+                 (PullRequestID{u"github"_s, u"github.com"_s, u"o/r"_s, 2}));
         QCOMPARE(outcome.value->at(1).requiredApprovingReviewCount(), std::optional<qint64>(1));
         QCOMPARE(outcome.value->at(0).requiredApprovingReviewCount(), std::optional<qint64>());
 
@@ -186,45 +196,50 @@ private Q_SLOTS:
         QCOMPARE(m_log->lines.size(), 5);
     }
 
-    void searchFailures_data()
-    {
+    void searchFailures_data() {
         QTest::addColumn<FakeReply>("secondPage");
         QTest::addColumn<QString>("error");   // error type
         QTest::addColumn<QString>("message"); // null: only the type is checked
 
-        QTest::newRow("HTTP 401") << FakeReply::restError(401, u"Bad credentials"_s) << u"ProviderError"_s
-                                  << u"gh: Bad credentials (HTTP 401)"_s;
-        QTest::newRow("HTTP 502") << FakeReply::raw("{\"message\":\"Server Error\"}", 502) << u"ProviderError"_s
-                                  << u"gh: Server Error (HTTP 502)"_s;
+        QTest::newRow("HTTP 401") << FakeReply::restError(401, u"Bad credentials"_s)
+                                  << u"ProviderError"_s << u"gh: Bad credentials (HTTP 401)"_s;
+        QTest::newRow("HTTP 502") << FakeReply::raw("{\"message\":\"Server Error\"}", 502)
+                                  << u"ProviderError"_s << u"gh: Server Error (HTTP 502)"_s;
         QTest::newRow("GraphQL errors")
-            << FakeReply::graphQL(QJsonValue::Null, {u"Something went wrong"_s, u"And more"_s}) << u"ProviderError"_s
-            << QString();
+            << FakeReply::graphQL(QJsonValue::Null, {u"Something went wrong"_s, u"And more"_s})
+            << u"ProviderError"_s << QString();
         QTest::newRow("not JSON") << FakeReply::raw("not json") << u"ProviderError"_s << QString();
         QTest::newRow("truncated body")
-            << FakeReply::truncated(R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[]}}})", 20)
+            << FakeReply::truncated(
+                   R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[]}}})", 20)
             << u"ProviderError"_s << QString();
         QTest::newRow("wrong shape")
-            << FakeReply::graphQL(QJsonObject{{u"search"_s, QJsonObject{{u"pageInfo"_s, QJsonObject()}, {u"nodes"_s, QJsonArray()}}}})
+            << FakeReply::graphQL(
+                   QJsonObject{{u"search"_s, QJsonObject{{u"pageInfo"_s, QJsonObject()},
+                                                         {u"nodes"_s, QJsonArray()}}}})
             << u"DecodingError"_s << QString();
         QTest::newRow("no data") << FakeReply::graphQL(QJsonValue::Null) << u"ProviderError"_s
                                  << u"GitHub returned no pull-request data."_s;
         QTest::newRow("no continuation cursor")
-            << FakeReply::graphQL(searchData({pullRequestNode(2, u"R"_s)}, true)) << u"ProviderError"_s
-            << u"GitHub returned a page without a continuation cursor."_s;
-        QTest::newRow("time-out") << FakeReply::hang() << u"ProviderError"_s << u"GitHub CLI request timed out."_s;
+            << FakeReply::graphQL(searchData({pullRequestNode(2, u"R"_s)}, true))
+            << u"ProviderError"_s << u"GitHub returned a page without a continuation cursor."_s;
+        QTest::newRow("time-out") << FakeReply::hang() << u"ProviderError"_s
+                                  << u"GitHub CLI request timed out."_s;
     }
-    void searchFailures()
-    {
+    void searchFailures() {
         QFETCH(FakeReply, secondPage);
         QFETCH(QString, error);
         QFETCH(QString, message);
 
-        server().enqueueGraphQL(searchFragment, FakeReply::graphQL(searchData({pullRequestNode(1, u"R"_s)}, true, u"c1"_s)));
+        server().enqueueGraphQL(searchFragment, FakeReply::graphQL(searchData(
+                                                    {pullRequestNode(1, u"R"_s)}, true, u"c1"_s)));
         server().enqueueGraphQL(searchFragment, secondPage);
-        server().routeGraphQL(rulesFragment, [](const RecordedRequest& request) { return rulesAnswer(request, {}); });
+        server().routeGraphQL(
+            rulesFragment, [](const RecordedRequest& request) { return rulesAnswer(request, {}); });
 
         const bool hangs = secondPage.delivery == FakeReply::Delivery::hang;
-        const auto outcome = awaitOutcome(provider(hangs ? 3s : 30s)->pullRequests(ReviewerScope::any, {u"o/r"_s}, {}));
+        const auto outcome = awaitOutcome(
+            provider(hangs ? 3s : 30s)->pullRequests(ReviewerScope::any, {u"o/r"_s}, {}));
         QVERIFY(outcome.done);
         QVERIFY2(!outcome.value, "a failed page gave a result");
         if (error == u"ProviderError"_s)
@@ -239,21 +254,20 @@ private Q_SLOTS:
         QVERIFY(server().graphQLRequests(rulesFragment).isEmpty());
     }
 
-    void cancelledWhileGhWaits()
-    {
+    void cancelledWhileGhWaits() {
         server().enqueueGraphQL(searchFragment, FakeReply::hang());
         std::stop_source stop;
         auto outcome = std::make_shared<Outcome<QList<PullRequest>>>();
         std::unique_ptr<GitHubProvider> searching = provider();
-        collectOutcome(searching->pullRequests(ReviewerScope::any, {u"o/r"_s}, stop.get_token()), outcome);
+        collectOutcome(searching->pullRequests(ReviewerScope::any, {u"o/r"_s}, stop.get_token()),
+                       outcome);
         QTRY_COMPARE_WITH_TIMEOUT(server().graphQLRequests(searchFragment).size(), 1, 60000);
         stop.request_stop();
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 60000);
         QVERIFY(outcome->failedWith<CancellationError>());
     }
 
-    void rulesInThreeChunks()
-    {
+    void rulesInThreeChunks() {
         QJsonArray nodes;
         QHash<QString, qint64> counts;
         for (int i = 1; i <= 120; ++i) {
@@ -262,9 +276,12 @@ private Q_SLOTS:
             counts.insert(id, i % 3);
         }
         server().enqueueGraphQL(searchFragment, FakeReply::graphQL(searchData(nodes, false)));
-        server().routeGraphQL(rulesFragment, [counts](const RecordedRequest& request) { return rulesAnswer(request, counts); });
+        server().routeGraphQL(rulesFragment, [counts](const RecordedRequest& request) {
+            return rulesAnswer(request, counts);
+        });
 
-        const auto outcome = awaitOutcome(provider()->pullRequests(ReviewerScope::any, {u"o/r"_s}, {}));
+        const auto outcome =
+            awaitOutcome(provider()->pullRequests(ReviewerScope::any, {u"o/r"_s}, {}));
         QVERIFY2(outcome.value, qPrintable(outcome.errorText));
         const QList<RecordedRequest> rules = server().graphQLRequests(rulesFragment);
         QCOMPARE(rules.size(), 3);
@@ -275,25 +292,26 @@ private Q_SLOTS:
         QCOMPARE(idsOf(rules.at(1)), expected.mid(50, 50));
         QCOMPARE(idsOf(rules.at(2)), expected.mid(100, 20));
         for (const PullRequest& pullRequest : *outcome.value)
-            QCOMPARE(pullRequest.requiredApprovingReviewCount(), std::optional<qint64>(pullRequest.id().number % 3));
+            QCOMPARE(pullRequest.requiredApprovingReviewCount(),
+                     std::optional<qint64>(pullRequest.id().number % 3));
     }
 
-    void ruleFreshness_data()
-    {
+    void ruleFreshness_data() {
         QTest::addColumn<qint64>("laterMilliseconds");
         QTest::addColumn<int>("rulesRequests");
         QTest::newRow("299.9 seconds later: cached") << qint64(299900) << 1;
         QTest::newRow("300 seconds later: loaded again") << qint64(300000) << 2;
     }
-    void ruleFreshness()
-    {
+    void ruleFreshness() {
         QFETCH(qint64, laterMilliseconds);
         QFETCH(int, rulesRequests);
 
         const FakeReply page = FakeReply::graphQL(searchData({pullRequestNode(1, u"R"_s)}, false));
         server().enqueueGraphQL(searchFragment, page);
         server().enqueueGraphQL(searchFragment, page);
-        server().routeGraphQL(rulesFragment, [](const RecordedRequest& request) { return rulesAnswer(request, {{u"R"_s, 2}}); });
+        server().routeGraphQL(rulesFragment, [](const RecordedRequest& request) {
+            return rulesAnswer(request, {{u"R"_s, 2}});
+        });
 
         std::unique_ptr<GitHubProvider> polling = provider();
         const auto first = awaitOutcome(polling->pullRequests(ReviewerScope::any, {u"o/r"_s}, {}));
@@ -306,35 +324,44 @@ private Q_SLOTS:
         QCOMPARE(server().graphQLRequests(rulesFragment).size(), rulesRequests);
     }
 
-    void listingOverPages()
-    {
+    void listingOverPages() {
         const auto repository = [](const QString& fullName, const QJsonValue& visibility) {
-            return QJsonObject{{u"full_name"_s, fullName}, {u"visibility"_s, visibility}, {u"language"_s, QJsonValue::Null},
-                               {u"default_branch"_s, u"main"_s}, {u"archived"_s, false}, {u"id"_s, 1}};
+            return QJsonObject{{u"full_name"_s, fullName},
+                               {u"visibility"_s, visibility},
+                               {u"language"_s, QJsonValue::Null},
+                               {u"default_branch"_s, u"main"_s},
+                               {u"archived"_s, false},
+                               {u"id"_s, 1}};
         };
         server().enqueue(u"GET"_s, u"/user/repos"_s,
-                         FakeReply::json(QJsonArray{repository(u"octo/repo10"_s, u"public"_s), repository(u"Octo/beta"_s, u"public"_s)})
+                         FakeReply::json(QJsonArray{repository(u"octo/repo10"_s, u"public"_s),
+                                                    repository(u"Octo/beta"_s, u"public"_s)})
                              .withNextPage(FakeGitHubServer::apiUrl(u"user/repos?page=2"_s)));
         server().enqueue(u"GET"_s, u"/user/repos"_s,
-                         FakeReply::json(QJsonArray{repository(u"octo/repo9"_s, u"private"_s), repository(u"octo/repo10"_s, u"private"_s)})
+                         FakeReply::json(QJsonArray{repository(u"octo/repo9"_s, u"private"_s),
+                                                    repository(u"octo/repo10"_s, u"private"_s)})
                              .withNextPage(FakeGitHubServer::apiUrl(u"user/repos?page=3"_s)));
-        server().enqueue(u"GET"_s, u"/user/repos"_s, FakeReply::json(QJsonArray{repository(u"octo/alpha"_s, QJsonValue::Null)}));
+        server().enqueue(
+            u"GET"_s, u"/user/repos"_s,
+            FakeReply::json(QJsonArray{repository(u"octo/alpha"_s, QJsonValue::Null)}));
 
         const auto outcome = awaitOutcome(provider()->repositories({}));
         QVERIFY2(outcome.value, qPrintable(outcome.errorText));
         QCOMPARE(*outcome.value,
-                 (QList<RepositorySummary>{{u"octo/alpha"_s, std::nullopt, std::nullopt, u"main"_s, false},
-                                           {u"Octo/beta"_s, u"public"_s, std::nullopt, u"main"_s, false},
-                                           {u"octo/repo9"_s, u"private"_s, std::nullopt, u"main"_s, false},
-                                           {u"octo/repo10"_s, u"private"_s, std::nullopt, u"main"_s, false}}));
+                 (QList<RepositorySummary>{
+                     {u"octo/alpha"_s, std::nullopt, std::nullopt, u"main"_s, false},
+                     {u"Octo/beta"_s, u"public"_s, std::nullopt, u"main"_s, false},
+                     {u"octo/repo9"_s, u"private"_s, std::nullopt, u"main"_s, false},
+                     {u"octo/repo10"_s, u"private"_s, std::nullopt, u"main"_s, false}}));
         const QList<RecordedRequest> requests = server().requests(u"GET"_s, u"/user/repos"_s);
         QCOMPARE(requests.size(), 3);
-        QCOMPARE(requests.at(0).target, u"/user/repos?per_page=100&affiliation=owner,collaborator,organization_member"_s);
+        QCOMPARE(requests.at(0).target,
+                 u"/user/repos?per_page=100&affiliation=owner,collaborator,organization_member"_s);
     }
 
-    void listingFailure()
-    {
-        server().enqueue(u"GET"_s, u"/user/repos"_s, FakeReply::restError(403, u"Resource not accessible"_s));
+    void listingFailure() {
+        server().enqueue(u"GET"_s, u"/user/repos"_s,
+                         FakeReply::restError(403, u"Resource not accessible"_s));
         const auto outcome = awaitOutcome(provider()->repositories({}));
         QVERIFY(outcome.failedWith<ProviderError>());
         QCOMPARE(outcome.errorText, u"gh: Resource not accessible (HTTP 403)"_s);

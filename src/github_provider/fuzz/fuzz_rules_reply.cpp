@@ -10,8 +10,7 @@
 
 namespace {
 
-bool isFolder(const char* path)
-{
+bool isFolder(const char* path) {
     struct stat status {};
     return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
@@ -21,8 +20,7 @@ bool isFolder(const char* path)
 // When fuzzing into a corpus folder, adds the checked-in seed replies as a further corpus
 // folder (libFuzzer reads its arguments after this call), so that every run starts from
 // well-formed replies. Runs on single inputs (reproducing a crash) are left alone.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static char* arguments[64];
     bool fuzzesIntoFolder = false;
     int count = 0;
@@ -40,11 +38,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        const GitHubProvider::BaseRulesEnvelope envelope = GitHubProvider::BaseRulesEnvelope::decode(bytes);
+        const GitHubProvider::BaseRulesEnvelope envelope =
+            GitHubProvider::BaseRulesEnvelope::decode(bytes);
         if (!envelope.data)
             return 0;
         for (const std::optional<GitHubProvider::BaseRef>& ref : envelope.data->nodes) {

@@ -6,15 +6,14 @@
 #include "pull_request_model/JsonDecoding.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 #include <sys/stat.h>
 
 namespace {
 
-bool isFolder(const char* path)
-{
+bool isFolder(const char* path) {
     struct stat status {};
     return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
@@ -24,8 +23,7 @@ bool isFolder(const char* path)
 // When fuzzing into a corpus folder, adds the checked-in seed replies as a further corpus
 // folder (libFuzzer reads its arguments after this call), so that every run starts from
 // well-formed replies. Runs on single inputs (reproducing a crash) are left alone.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static char* arguments[64];
     bool fuzzesIntoFolder = false;
     int count = 0;
@@ -43,8 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const std::optional<GitHubProvider::Envelope> fast = SearchReplyFastReader::read(bytes);
     try {
