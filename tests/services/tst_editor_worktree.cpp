@@ -2,6 +2,7 @@
 
 #include "brindlecot/services/EditorWorktree.h"
 #include "brindlecot/services/ExternalNavigationError.h"
+#include "github_provider/CommandErrors.h"
 #include "github_provider/ProcessCommandRunner.h"
 
 #include <QDir>
@@ -49,6 +50,31 @@ private:
     ProcessCommandRunner m_runner{30s};
 };
 
+/// Answers each command with the next prepared result (an empty queue fails the launch), so
+/// that replies real git never gives can be tried.
+class ScriptedRunner : public CommandRunning {
+public:
+    QCoro::Task<CommandResult> run(QString executable, QStringList arguments, std::stop_token) override
+    {
+        commands.append(QStringList{executable} + arguments);
+        if (results.isEmpty())
+            throw CommandLaunchError(QStringLiteral("Could not start %1 (no such file).").arg(executable));
+        co_return results.takeFirst();
+    }
+
+    QList<CommandResult> results;
+    QList<QStringList> commands;
+};
+
+/// The list command's output: every piece ends in a NUL, and an empty piece ends a record.
+QByteArray porcelain(std::initializer_list<const char*> pieces)
+{
+    QByteArray bytes;
+    for (const char* piece : pieces)
+        bytes.append(piece).append('\0');
+    return bytes;
+}
+
 /// Every path below `root`, relative to it, folders included (git's own metadata left out).
 QSet<QString> treeBelow(const QString& root)
 {
@@ -90,6 +116,9 @@ private Q_SLOTS:
     void hostileNamesRunNothingAndCreateNothing_data();
     void hostileNamesRunNothingAndCreateNothing();
     void missingCloneFailsAtFetch();
+    void readsTheListAndShowRefStatus_data();
+    void readsTheListAndShowRefStatus();
+    void runnerErrorsPassThroughUnchanged();
 
 private:
     QString prepare(const QString& branch, QStringList* progress = nullptr, QString* error = nullptr);
@@ -423,6 +452,76 @@ void EditorWorktreeTest::missingCloneFailsAtFetch()
     QVERIFY2(error.startsWith(QStringLiteral("Fetching origin failed (exit 128).\n")), qPrintable(error));
     QCOMPARE(progress, QStringList{QStringLiteral("Fetching origin…")});
     QCOMPARE(m_runner->commands.size(), 1);
+}
+
+void EditorWorktreeTest::readsTheListAndShowRefStatus_data()
+{
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<int>("showRefStatus"); // -1: no show-ref expected
+    QTest::addColumn<QString>("worktree");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("commandCount");
+
+    const QString created = QStringLiteral("/p/.brindlecot-worktrees/repo/topic");
+    QTest::newRow("the end of a record forgets its path")
+        << porcelain({"worktree /p/repo", "HEAD 1111", "branch refs/heads/main", "", "branch refs/heads/topic", ""}) << 0
+        << created << QString() << 4;
+    QTest::newRow("other lines keep the path")
+        << porcelain({"worktree /p/repo", "HEAD 1111", "branch refs/heads/main", "", "worktree /p/mine", "HEAD 2222",
+                      "locked", "branch refs/heads/topic", ""})
+        << -1 << QStringLiteral("/p/mine") << QString() << 2;
+    QTest::newRow("invalid bytes are replaced")
+        << porcelain({"worktree /p/caf\xff", "branch refs/heads/topic", ""}) << -1 << QStringLiteral("/p/caf\uFFFD")
+        << QString() << 2;
+    QTest::newRow("no match, branch missing locally")
+        << porcelain({"worktree /p/repo", "branch refs/heads/topical", ""}) << 1 << created << QString() << 4;
+    QTest::newRow("show-ref fails otherwise")
+        << porcelain({"worktree /p/repo", "branch refs/heads/main", ""}) << 128 << QString()
+        << QStringLiteral("Checking the local branch failed (exit 128).\nfatal: bad object") << 3;
+}
+
+void EditorWorktreeTest::readsTheListAndShowRefStatus()
+{
+    QFETCH(QByteArray, listing);
+    QFETCH(int, showRefStatus);
+    QFETCH(QString, worktree);
+    QFETCH(QString, error);
+    QFETCH(int, commandCount);
+
+    const auto runner = std::make_shared<ScriptedRunner>();
+    runner->results = {CommandResult{0, {}, {}}, CommandResult{0, listing, {}}};
+    if (showRefStatus >= 0)
+        runner->results.append(CommandResult{showRefStatus, {}, showRefStatus > 1 ? QByteArray("fatal: bad object\n") : QByteArray()});
+    if (showRefStatus == 0 || showRefStatus == 1)
+        runner->results.append(CommandResult{0, {}, {}});
+
+    auto outcome = startTask(EditorWorktree::prepare(QStringLiteral("/p/repo"), QStringLiteral("topic"), runner,
+                                                     [](QString) {}, std::stop_token()));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 30'000);
+    QCOMPARE(outcome->value.value_or(QString()), worktree);
+    QCOMPARE(outcome->errorText(), error);
+    QCOMPARE(runner->commands.size(), commandCount);
+    if (commandCount == 4) {
+        const QString created = QStringLiteral("/p/.brindlecot-worktrees/repo/topic");
+        const QStringList add = showRefStatus == 0
+            ? QStringList{git, "-C", "/p/repo", "worktree", "add", "--", created, "topic"}
+            : QStringList{git, "-C", "/p/repo", "worktree", "add", "-b", "topic", "--", created, "origin/topic"};
+        QCOMPARE(runner->commands.last(), add);
+    }
+}
+
+void EditorWorktreeTest::runnerErrorsPassThroughUnchanged()
+{
+    const auto runner = std::make_shared<ScriptedRunner>();
+    QStringList progress;
+    auto outcome = startTask(EditorWorktree::prepare(QStringLiteral("/p/repo"), QStringLiteral("topic"), runner,
+                                                     [&progress](QString text) { progress.append(text); },
+                                                     std::stop_token()));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 30'000);
+    QVERIFY(outcome->errorAs<CommandLaunchError>());
+    QCOMPARE(outcome->errorText(), QStringLiteral("Could not start /usr/bin/git (no such file)."));
+    QCOMPARE(runner->commands.size(), 1);
+    QCOMPARE(progress, QStringList{QStringLiteral("Fetching origin…")});
 }
 
 QTEST_GUILESS_MAIN(EditorWorktreeTest)
