@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 PullRequestListModel::PullRequestListModel(std::function<bool(const PullRequest&)> isVisited, QObject* parent)
     : QAbstractListModel(parent)
     , m_isVisited(std::move(isVisited))
@@ -82,45 +84,54 @@ void PullRequestListModel::setRows(const QList<PullRequestRow>& rows)
         i = first - 1;
     }
 
-    // 2. Walk the new order: keep, move up or insert each entry at its place.
-    QHash<PullRequestID, qsizetype> position;
-    position.reserve(m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        position.insert(m_rows.at(i).id(), i);
-    const bool anyKept = !position.isEmpty();
+    // 2. Put the kept entries into their new relative order in one layout change, carrying
+    //    persistent indexes along (one move per entry would cost a view relayout each).
+    QHash<PullRequestID, qsizetype> newPosition;
+    newPosition.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        newPosition.insert(rows.at(i).id(), i);
+    const auto inNewOrder = [&](const PullRequestRow& a, const PullRequestRow& b) {
+        return newPosition.value(a.id()) < newPosition.value(b.id());
+    };
+    if (!std::is_sorted(m_rows.cbegin(), m_rows.cend(), inNewOrder)) {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        QList<PullRequestID> beforeIds;
+        beforeIds.reserve(before.size());
+        for (const QModelIndex& index : before)
+            beforeIds.append(m_rows.at(index.row()).id());
+        std::stable_sort(m_rows.begin(), m_rows.end(), inNewOrder);
+        QHash<PullRequestID, int> place;
+        place.reserve(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            place.insert(m_rows.at(i).id(), int(i));
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const PullRequestID& id : beforeIds)
+            after.append(index(place.value(id)));
+        changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
 
+    // 3. Walk the new order: kept entries are in place, new ones go in as runs.
+    QSet<PullRequestID> kept;
+    kept.reserve(m_rows.size());
+    for (const PullRequestRow& row : m_rows)
+        kept.insert(row.id());
     for (qsizetype target = 0; target < rows.size();) {
-        const PullRequestID& id = rows.at(target).id();
-        if (target < m_rows.size() && m_rows.at(target).id() == id) {
+        if (target < m_rows.size() && m_rows.at(target).id() == rows.at(target).id()) {
             m_rows[target] = rows.at(target);
             ++target;
             continue;
         }
-        const qsizetype current = anyKept ? position.value(id, -1) : -1;
-        if (current >= 0 && current < m_rows.size() && m_rows.at(current).id() == id) {
-            beginMoveRows({}, int(current), int(current), {}, int(target));
-            PullRequestRow moved = m_rows.takeAt(current);
-            m_rows.insert(target, std::move(moved));
-            endMoveRows();
-            for (qsizetype i = target; i <= current; ++i)
-                position.insert(m_rows.at(i).id(), i);
-            m_rows[target] = rows.at(target);
-            ++target;
-            continue;
-        }
-        // A run of new entries goes in at once.
         qsizetype end = target + 1;
-        while (end < rows.size() && !(anyKept && position.contains(rows.at(end).id())))
+        while (end < rows.size() && !kept.contains(rows.at(end).id()))
             ++end;
         beginInsertRows({}, int(target), int(end - 1));
         m_rows.insert(target, end - target, PullRequestRow());
         for (qsizetype i = target; i < end; ++i)
             m_rows[i] = rows.at(i);
         endInsertRows();
-        if (anyKept) {
-            for (qsizetype i = target; i < m_rows.size(); ++i)
-                position.insert(m_rows.at(i).id(), i);
-        }
         target = end;
     }
 
