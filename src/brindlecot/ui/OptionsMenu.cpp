@@ -8,6 +8,7 @@
 #include "brindlecot/ui/Theme.h"
 
 #include <QMenu>
+#include <QPainter>
 
 namespace {
 
@@ -42,8 +43,6 @@ OptionsMenu::OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, 
     setIconSize(QSize(16, 16));
     setToolTip(QStringLiteral("List options"));
     setAccessibleName(QStringLiteral("List options"));
-    // The menu indicator arrow stays hidden.
-    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     setMenu(m_menu);
     buildMenu();
     setDark(false);
@@ -60,6 +59,28 @@ OptionsMenu::OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, 
     connect(m_model, &PullRequestMenuModel::reviewFiltersChanged, this, refresh);
     connect(m_model, &PullRequestMenuModel::mergeabilitiesChanged, this, refresh);
     connect(m_menu, &QMenu::aboutToShow, this, refresh);
+}
+
+QSize OptionsMenu::sizeHint() const
+{
+    return {22, 22};
+}
+
+void OptionsMenu::paintEvent(QPaintEvent*)
+{
+    // Borderless: only the icon, no bezel and no menu-indicator arrow; a faint shape while
+    // the pointer is over it or it is pressed.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || underMouse()) {
+        QColor shade = palette().color(QPalette::WindowText);
+        shade.setAlphaF(isDown() ? 0.16f : 0.08f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shade);
+        painter.drawRoundedRect(QRectF(rect()), 5, 5);
+    }
+    const QRect iconRect(QPoint((width() - 16) / 2, (height() - 16) / 2), QSize(16, 16));
+    icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
 void OptionsMenu::setDark(bool dark)

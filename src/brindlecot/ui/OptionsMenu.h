@@ -39,6 +39,11 @@ public:
     /// The title of an item at the top level or in a submenu (e.g. {"Polling", "5 minutes"}).
     QAction* action(const QStringList& path) const;
 
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QAction* addCheckable(QMenu* menu, const QString& title, std::function<bool()> checked,
                           std::function<void()> action);

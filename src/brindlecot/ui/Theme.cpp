@@ -110,5 +110,7 @@ QPalette Theme::palette(bool dark)
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(QPalette::Disabled, role, disabledText);
     }
+    // Disabled text is drawn flat, without the etched highlight some styles add.
+    palette.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
     return palette;
 }

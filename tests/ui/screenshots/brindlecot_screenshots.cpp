@@ -52,6 +52,16 @@ QImage render(MenuFixture& fixture, bool withMenu)
         std::fprintf(stderr, "the options menu did not open\n");
     QApplication::processEvents();
     const QImage popup = menu->grab().toImage();
+    // One submenu open beside it, to show the checkmarks and the empty icon slots.
+    QAction* statusEntry = options->action({QStringLiteral("Checks")});
+    QMenu* submenu = statusEntry->menu();
+    const QRect entryGeometry = menu->actionGeometry(statusEntry);
+    submenu->popup(view->mapToGlobal(QPoint(0, 0)));
+    if (!QTest::qWaitFor([submenu] { return submenu->isVisible(); }, 5000))
+        std::fprintf(stderr, "the submenu did not open\n");
+    QApplication::processEvents();
+    const QImage subPopup = submenu->grab().toImage();
+    submenu->hide();
     menu->hide();
 
     // The menu drops from the button, right-aligned with it, and may reach past the window.
@@ -66,6 +76,10 @@ QImage render(MenuFixture& fixture, bool withMenu)
     painter.drawImage(QPoint(0, 0), window);
     painter.fillRect(QRect(at + QPoint(2, 3), popupSize), QColor(0, 0, 0, 60));
     painter.drawImage(at, popup);
+    const QSize subSize = subPopup.size() / subPopup.devicePixelRatio();
+    const QPoint subAt(at.x() - subSize.width() + 4, at.y() + entryGeometry.y() - 4);
+    painter.fillRect(QRect(subAt + QPoint(2, 3), subSize), QColor(0, 0, 0, 60));
+    painter.drawImage(subAt, subPopup);
     painter.end();
     return canvas;
 }
