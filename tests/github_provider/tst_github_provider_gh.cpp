@@ -207,8 +207,9 @@ private Q_SLOTS:
                                   << u"ProviderError"_s << u"gh: Server Error (HTTP 502)"_s;
         QTest::newRow("GraphQL errors")
             << FakeReply::graphQL(QJsonValue::Null, {u"Something went wrong"_s, u"And more"_s})
-            << u"ProviderError"_s << QString();
-        QTest::newRow("not JSON") << FakeReply::raw("not json") << u"ProviderError"_s << QString();
+            << u"ProviderError"_s << u"gh: Something went wrong\nAnd more"_s;
+        QTest::newRow("not JSON") << FakeReply::raw("not json") << u"ProviderError"_s
+                                  << u"invalid character 'o' in literal null (expecting 'u')"_s;
         QTest::newRow("truncated body")
             << FakeReply::truncated(
                    R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[]}}})", 20)
@@ -265,6 +266,20 @@ private Q_SLOTS:
         stop.request_stop();
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 60000);
         QVERIFY(outcome->failedWith<CancellationError>());
+    }
+
+    void rulesFailurePassesStandardErrorUnchanged() {
+        server().enqueueGraphQL(
+            searchFragment, FakeReply::graphQL(searchData({pullRequestNode(1, u"R"_s)}, false)));
+        server().enqueueGraphQL(rulesFragment, FakeReply::restError(502, u"Server Error"_s));
+
+        const auto outcome =
+            awaitOutcome(provider()->pullRequests(ReviewerScope::any, {u"o/r"_s}, {}));
+        QVERIFY(outcome.failedWith<ProviderError>());
+        QVERIFY(!outcome.value);
+        // Unlike the search, the rules query keeps gh's text as it is, line feed included.
+        QCOMPARE(outcome.errorText, u"gh: Server Error (HTTP 502)\n"_s);
+        QVERIFY(!m_log->lines.last().contains(u"total="_s));
     }
 
     void rulesInThreeChunks() {
