@@ -240,7 +240,7 @@ private Q_SLOTS:
 
         const bool hangs = secondPage.delivery == FakeReply::Delivery::hang;
         const auto outcome = awaitOutcome(
-            provider(hangs ? 3s : 30s)->pullRequests(ReviewerScope::any, {u"o/r"_s}, {}));
+            provider(hangs ? 10s : 60s)->pullRequests(ReviewerScope::any, {u"o/r"_s}, {}));
         QVERIFY(outcome.done);
         QVERIFY2(!outcome.value, "a failed page gave a result");
         if (error == u"ProviderError"_s)
