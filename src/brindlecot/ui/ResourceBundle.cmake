@@ -2,8 +2,9 @@
 # logos and the Geist fonts, laid out once in the build tree and copied beside each
 # executable that asks for it with brindlecot_place_resource_bundle(<target>).
 
-set(BRINDLECOT_BUNDLE_NAME "Brindlecot_Brindlecot.bundle")
-set(BRINDLECOT_BUNDLE_DIR "${PROJECT_BINARY_DIR}/share/brindlecot/${BRINDLECOT_BUNDLE_NAME}")
+set(BRINDLECOT_BUNDLE_NAME "Brindlecot_Brindlecot.bundle" CACHE INTERNAL "Folder name of the resource bundle")
+set(BRINDLECOT_BUNDLE_DIR "${PROJECT_BINARY_DIR}/share/brindlecot/${BRINDLECOT_BUNDLE_NAME}" CACHE INTERNAL
+    "The resource bundle laid out in the build tree")
 
 # The views' own icons and the ones that stand in for the desktop's missing system symbols.
 set(BRINDLECOT_BUNDLE_ICONS
