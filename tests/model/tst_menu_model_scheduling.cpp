@@ -138,6 +138,37 @@ private Q_SLOTS:
         QCOMPARE(s.fixture.provider->searchCalls().at(1).reviewerScope, ReviewerScope::any);
     }
 
+    void aReviewerChangeShowsLoadingAndKeepsTheRestUntilItsRefreshBegins() {
+        Scheduled s;
+        QCoro::waitFor(s.model->refresh());
+        s.fixture.provider->setSearchFailure("API rate limit exceeded");
+        QCoro::waitFor(s.model->refresh());
+        const std::optional<QString> warning = s.model->refreshError();
+        QVERIFY(warning.has_value());
+        const QList<RepositorySummary> repositories = s.model->repositories();
+        const std::optional<QDateTime> refreshed = s.model->lastRefreshed();
+        const int authentications = s.fixture.provider->calls(Op::authentication);
+        s.fixture.provider->setPullRequests({PullRequestBuilder(app, 4)});
+
+        s.model->setReviewerFilter(ReviewerFilter::any);
+        QCOMPARE(s.model->state(), State::loading());
+        QVERIFY(s.model->rows().isEmpty());
+        QVERIFY(s.model->allPullRequests().isEmpty());
+        QVERIFY(!s.model->hasSnapshot());
+        QCOMPARE(s.model->refreshError(), warning);
+        QCOMPARE(s.model->repositories(), repositories);
+        QCOMPARE(s.model->account(), std::optional<QString>("octocat"));
+        QCOMPARE(s.model->lastRefreshed(), refreshed);
+        QVERIFY(!s.model->isRefreshing());
+        QCOMPARE(s.fixture.provider->calls(Op::authentication), authentications);
+
+        // No refresh ran, so the new one starts without waiting.
+        QTRY_COMPARE(s.model->state(), State::loaded());
+        QCOMPARE(s.fixture.provider->searchCalls().last().reviewerScope, ReviewerScope::any);
+        QCOMPARE(s.model->refreshError(), std::nullopt);
+        QCOMPARE(s.model->rows().size(), 1);
+    }
+
     void aPollingRefreshDropsItsResultAfterAReviewerChange() {
         Scheduled s;
         QSignalSpy dataChanged(s.model.get(), &PullRequestMenuModel::allPullRequestsChanged);

@@ -324,6 +324,11 @@ QCoro::Task<void> PullRequestMenuModel::runReviewerRefresh(QPointer<PullRequestM
                                                            ModelTask task,
                                                            std::shared_ptr<MenuModelClock> clock) {
     const ModelTask::EndGuard end(task);
+    // Runs after setReviewerFilter() has returned, so that the emptied list shows the loading
+    // state (and the last warning) until the refresh itself begins.
+    co_await NextEventLoopTurn();
+    if (task.isCancelled())
+        co_return;
     if (!co_await waitWhileRefreshing(model, task, clock))
         co_return;
     co_await model->refresh(task.stopToken());
