@@ -371,13 +371,19 @@ private Q_SLOTS:
                                    << "An unblocked notification could not be delivered: bus down";
         QTest::newRow("new") << "new"
                              << "A new pull request notification could not be delivered: bus down";
+        // Each failure overwrites the last; the new ones are posted after the unblocked ones.
+        QTest::newRow("both") << "both"
+                              << "A new pull request notification could not be delivered: bus down";
     }
     void postingFailuresAreReported() {
         QFETCH(QString, kind);
         QFETCH(QString, message);
         ModelFixture fixture;
         const auto model = switchedOn(fixture);
-        fixture.notifier->setPostFailure(kind, QStringLiteral("bus down"));
+        for (const QString& failing : {QStringLiteral("unblocked"), QStringLiteral("new")}) {
+            if (kind == failing || kind == "both")
+                fixture.notifier->setPostFailure(failing, QStringLiteral("bus down"));
+        }
         const QDateTime start = fixture.clock->now();
         fixture.provider->setPullRequests(
             {PullRequestBuilder(app, 1).mergeability(PullRequestMergeability::conflicting),
@@ -391,6 +397,66 @@ private Q_SLOTS:
         QCOMPARE(model->settingsError().value_or(QString()), message);
         // Every pull request was still tried: two unblocked and two new.
         QCOMPARE(fixture.notifier->attempts(), 4);
+    }
+
+    void unblockedArePostedBeforeNew() {
+        ModelFixture fixture;
+        const auto model = switchedOn(fixture);
+        const QDateTime start = fixture.clock->now();
+        fixture.provider->setPullRequests(
+            {PullRequestBuilder(app, 1), PullRequestBuilder(app, 2).checks(1, 2, 1)});
+        refresh(*model);
+        fixture.clock->advance(60s);
+        // The new one comes first in the list; the unblocked one is still announced first.
+        fixture.provider->setPullRequests({PullRequestBuilder(app, 3).createdAt(start.addSecs(1)),
+                                           PullRequestBuilder(app, 1),
+                                           PullRequestBuilder(app, 2).checks(2, 2, 0)});
+        refresh(*model);
+        QCOMPARE(fixture.notifier->posts(),
+                 (QList<Post>{{"unblocked", idOf(2)}, {"new", idOf(3)}}));
+    }
+
+    void aSupersededDeliveryStopsBeforeItsNextPost_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("unblocked") << "unblocked";
+        QTest::newRow("new") << "new";
+    }
+    void aSupersededDeliveryStopsBeforeItsNextPost() {
+        QFETCH(QString, kind);
+        ModelFixture fixture;
+        const auto model = switchedOn(fixture);
+        const QDateTime start = fixture.clock->now();
+        const auto blocked = PullRequestMergeability::conflicting;
+        fixture.provider->setPullRequests({PullRequestBuilder(app, 1).mergeability(blocked),
+                                           PullRequestBuilder(app, 2).mergeability(blocked)});
+        refresh(*model);
+        fixture.clock->advance(60s);
+        if (kind == "unblocked")
+            fixture.provider->setPullRequests(
+                {PullRequestBuilder(app, 1), PullRequestBuilder(app, 2)});
+        else
+            fixture.provider->setPullRequests(
+                {PullRequestBuilder(app, 1).mergeability(blocked),
+                 PullRequestBuilder(app, 2).mergeability(blocked),
+                 PullRequestBuilder(app, 3).createdAt(start.addSecs(1)),
+                 PullRequestBuilder(app, 4).createdAt(start.addSecs(2))});
+
+        // A refresh that finishes while the first post is out replaces the delivery; it finds
+        // nothing more to announce.
+        bool refreshedMeanwhile = false;
+        connect(fixture.notifier.get(), &FakePullRequestNotifier::posted, model.get(),
+                [&refreshedMeanwhile, &model] {
+                    if (refreshedMeanwhile)
+                        return;
+                    refreshedMeanwhile = true;
+                    QCoro::Task<void> again = model->refresh();
+                    QVERIFY(again.isReady());
+                });
+        refresh(*model);
+        QVERIFY(refreshedMeanwhile);
+        QVERIFY(deliveryEnded(*model));
+        QCOMPARE(fixture.notifier->posts().size(), 1);
+        QCOMPARE(fixture.notifier->posts().at(0).kind, kind);
     }
 
     void withBothSwitchesOffTheBaselineStillMoves() {

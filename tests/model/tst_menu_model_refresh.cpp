@@ -126,6 +126,43 @@ private Q_SLOTS:
         }
     }
 
+    void overShownDataOnlyChangesNotify_data() {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("warnings"); // refreshErrorChanged
+        QTest::newRow("success") << "success" << 0;
+        QTest::newRow("signed out") << "signed out" << 1;
+        QTest::newRow("fetch failed") << "fetch failed" << 1;
+    }
+    void overShownDataOnlyChangesNotify() {
+        QFETCH(QString, outcome);
+        QFETCH(int, warnings);
+        ModelFixture fixture;
+        fixture.selectRepositories({app});
+        fixture.writeSnapshot(ModelFixture::snapshotOf(threeOpen(), {app}));
+        fixture.provider->setPullRequests(threeOpen());
+        if (outcome == "signed out")
+            fixture.provider->setAuthenticationStatus(
+                AuthenticationStatus::notAuthenticated("Sign in first."));
+        else if (outcome == "fetch failed")
+            fixture.provider->setSearchFailure("down");
+        const auto model = fixture.makeModel();
+        QCOMPARE(model->state(), State::loaded());
+        QSignalSpy stateChanged(model.get(), &PullRequestMenuModel::stateChanged);
+        QSignalSpy accountChanged(model.get(), &PullRequestMenuModel::accountChanged);
+        QSignalSpy snapshotChanged(model.get(), &PullRequestMenuModel::hasSnapshotChanged);
+        QSignalSpy refreshErrorChanged(model.get(), &PullRequestMenuModel::refreshErrorChanged);
+
+        QCoro::waitFor(model->refresh());
+
+        // Loaded while loaded, the same account, data still present: no notification.
+        QCOMPARE(model->state(), State::loaded());
+        QCOMPARE(stateChanged.count(), 0);
+        QCOMPARE(model->account(), std::optional<QString>("octocat"));
+        QCOMPARE(accountChanged.count(), 0);
+        QCOMPARE(snapshotChanged.count(), 0);
+        QCOMPARE(refreshErrorChanged.count(), warnings);
+    }
+
     void cancellationAppliesNothing_data() {
         QTest::addColumn<int>("heldAt");
         QTest::addColumn<int>("stateAfter");

@@ -225,6 +225,29 @@ private Q_SLOTS:
         QCOMPARE(model->refreshError(), std::nullopt);
     }
 
+    void everyConversionWritesInTheOrderOfReading() {
+        ModelFixture fixture;
+        fixture.defaults->setStoredValue("filters.status", QStringList{"Closed"});
+        fixture.defaults->setStoredValue("filters.checks", QStringList{"Pass"});
+        fixture.defaults->setStoredValue("filters.reviewQuery",
+                                         QStringList{"review:approved", "review:required"});
+        fixture.defaults->setStoredValue("filters.mergeable", false);
+        fixture.defaults->setStoredValue("filters.reviewers", QString("All"));
+        const auto model = fixture.makeModel();
+
+        using Write = FakeUserDefaults::Write;
+        const QList<Write> expected{
+            {"filters.status", QStringList{"Open"}},
+            {"filters.checks", QStringList{"None", "Pass"}},
+            {"filters.schemaVersion", qint64(2)},
+            {"filters.reviewStates", QStringList{"Approved"}},
+            {"filters.reviewQuery", QVariant()},
+            {"filters.mergeability", QStringList{"Conflicting", "Unknown"}},
+            {"filters.reviewers", QString("Any")},
+        };
+        QCOMPARE(fixture.defaults->writes(), expected);
+    }
+
     void firstStartStateIsEmpty() {
         ModelFixture fixture;
         const auto model = fixture.makeModel();
