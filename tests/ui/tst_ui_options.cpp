@@ -99,7 +99,7 @@ void OptionsTest::submenuTitles_data()
     QTest::newRow("Notifications") << "Notifications" << QStringList{"New PR", "Unblocked"} << QStringList{};
     QTest::newRow("Settings") << "Settings" << QStringList{"Open at Login", "Dark Mode"} << QStringList{};
     QTest::newRow("Reviewers") << "Reviewers" << QStringList{"Myself", "Any"} << QStringList{"Myself"};
-    QTest::newRow("Status") << "Status" << QStringList{"Open", "Draft"} << QStringList{"Open"};
+    QTest::newRow("Status") << "Status" << QStringList{"Open", "Draft"} << QStringList{"Open", "Draft"};
     QTest::newRow("Checks") << "Checks" << QStringList{"None", "Pending", "Pass", "Fail"}
                             << QStringList{"None", "Pending", "Pass", "Fail"};
     QTest::newRow("Reviews") << "Reviews" << QStringList{"Approved", "Changes Requested", "Commented", "None"}
