@@ -44,7 +44,8 @@ PullRequestMenuView* showLoaded(MenuFixture& fixture)
     view->show();
     if (!QTest::qWaitForWindowExposed(view))
         return nullptr;
-    if (!QTest::qWaitFor([&] { return loadedWithRows(fixture); }, 20000))
+    // The whole refresh, not only its rows: a later showing must not find it still running.
+    if (!QTest::qWaitFor([&] { return loadedWithRows(fixture) && !fixture.model()->isRefreshing(); }, 20000))
         return nullptr;
     return view;
 }
