@@ -1,0 +1,277 @@
+// Start of the application to its first painted rows, from a cache of 1,000 pull requests,
+// and its idle memory with those rows shown, each beside the same figures of a bare Qt
+// window program (app_bare_window) measured in the same run.
+//
+// Each iteration starts the program afresh in a private HOME (settings that select the
+// cached repositories, and the cache file), with no session bus and no gh sign-in, and times
+// it until it prints "brindlecot: first rows painted" (the application's
+// BRINDLECOT_REPORT_FIRST_PAINT hook). VmRSS is read once the program has sat idle for a
+// while after that. Both programs run on a private Xvfb server with the xcb platform, as on
+// a desktop, when Xvfb is installed; otherwise on the offscreen platform. Run with ./dev bench.
+
+#include "brindlecot/services/CachedPullRequestSnapshot.h"
+#include "brindlecot/services/PullRequestDiskCache.h"
+#include "platform/JsonUserDefaults.h"
+#include "pull_request_model/PullRequest.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int pullRequestCount = 1000;
+constexpr int repositoryCount = 40;
+constexpr int idleSettleMs = 2000;
+
+QString repositoryName(int index)
+{
+    return QStringLiteral("octo/repo-%1").arg(index);
+}
+
+PullRequest pullRequest(int number)
+{
+    const QString repository = repositoryName(number % repositoryCount);
+    const QDateTime updated = QDateTime::fromSecsSinceEpoch(1'760'000'000 + qint64(number) * 60, QTimeZone::utc());
+    // Every tenth one is stacked on the one before it, as stacks occur in real lists.
+    const QString base = number % 10 == 0 ? QStringLiteral("feature/topic-%1").arg(number - 1) : QStringLiteral("main");
+    return PullRequest(PullRequestID{QStringLiteral("github"), QStringLiteral("github.com"), repository, number},
+                       QStringLiteral("Improve the widget factory's handling of edge case %1").arg(number),
+                       QUrl(QStringLiteral("https://github.com/%1/pull/%2").arg(repository).arg(number)),
+                       QStringLiteral("author%1").arg(number % 17), updated, updated.addDays(-3),
+                       PullRequestState::open, number % 5 == 0, number % 7 == 0, std::nullopt,
+                       BranchReference{repository, QStringLiteral("feature/topic-%1").arg(number)},
+                       BranchReference{repository, base}, ReviewState::pending, ProgressCount{number % 2, 2, 0},
+                       ProgressCount{3, 4, number % 2}, std::nullopt,
+                       number % 4 == 0 ? std::optional<qint64>(2) : std::nullopt);
+}
+
+/// A private HOME whose settings select every cached repository and whose cache holds the
+/// pull requests, taken under those same conditions so that the application adopts it.
+class Home {
+public:
+    Home()
+    {
+        const QString root = m_folder.path();
+        for (const char* folder : {"config", "data", "cache", "state", "runtime", "gh"})
+            QDir(root).mkpath(QString::fromLatin1(folder));
+        QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                       QFileDevice::ExeOwner);
+
+        QStringList repositories;
+        QSet<QString> scope;
+        for (int i = 0; i < repositoryCount; ++i) {
+            repositories.append(repositoryName(i));
+            scope.insert(repositoryName(i));
+        }
+        JsonUserDefaults settings(root + QStringLiteral("/config/app.brindlecot.Brindlecot/settings.json"));
+        settings.setStringArray(QStringLiteral("filters.repositories"), repositories);
+        settings.setBool(QStringLiteral("filters.repositoriesConfigured"), true);
+
+        CachedPullRequestSnapshot snapshot;
+        for (int number = 1; number <= pullRequestCount; ++number)
+            snapshot.pullRequests.append(pullRequest(number));
+        for (const QString& name : std::as_const(repositories))
+            snapshot.repositories.append(RepositorySummary{name, QStringLiteral("public"), QStringLiteral("C++"),
+                                                           QStringLiteral("main"), false});
+        snapshot.account = QStringLiteral("octocat");
+        snapshot.refreshedAt = QDateTime::currentDateTimeUtc();
+        snapshot.reviewerScope = ReviewerScope::myself;
+        snapshot.repositoryScope = scope;
+        snapshot.states = QSet<PullRequestState>{PullRequestState::open};
+        PullRequestDiskCache(QUrl::fromLocalFile(root + QStringLiteral("/data/app.brindlecot.Brindlecot/pull-requests.json")))
+            .save(snapshot);
+    }
+
+    QProcessEnvironment environment(const QString& display) const
+    {
+        const QString root = m_folder.path();
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), root);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), root + QStringLiteral("/state"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+        // gh, if the application finds one, has no sign-in here and so never goes online.
+        environment.insert(QStringLiteral("GH_CONFIG_DIR"), root + QStringLiteral("/gh"));
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        if (display.isEmpty()) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        }
+        environment.insert(QStringLiteral("BRINDLECOT_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        return environment;
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+/// A private X server for the whole run, when Xvfb is installed.
+class Display {
+public:
+    Display()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(30000))
+            return;
+        while (!m_server.canReadLine() && m_server.state() == QProcess::Running)
+            m_server.waitForReadyRead(30000);
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_name = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~Display()
+    {
+        m_server.kill();
+        m_server.waitForFinished(10000);
+    }
+    /// Empty when there is no X server: the programs then run offscreen.
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+Display& display()
+{
+    static Display server;
+    return server;
+}
+
+struct Run {
+    double seconds = 0;
+    qint64 rssKiB = 0;
+};
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+bool launch(const QString& program, const Home& home, Run& run, std::string& error)
+{
+    QProcess process;
+    process.setProcessEnvironment(home.environment(display().name()));
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    if (!process.waitForStarted(30000)) {
+        error = "cannot start " + program.toStdString();
+        return false;
+    }
+    QByteArray output;
+    while (!output.contains("first rows painted")) {
+        if (process.state() != QProcess::Running || clock.elapsed() > 60000) {
+            error = program.toStdString() + " never reported its first painted rows: " +
+                    process.readAllStandardError().left(2000).toStdString();
+            process.kill();
+            process.waitForFinished(10000);
+            return false;
+        }
+        if (process.waitForReadyRead(1000))
+            output += process.readAllStandardOutput();
+    }
+    run.seconds = double(clock.nsecsElapsed()) / 1e9;
+    // Let the start-up work that follows the first paint settle before reading memory.
+    process.waitForFinished(idleSettleMs);
+    run.rssKiB = residentKiB(process.processId());
+    process.kill();
+    process.waitForFinished(10000);
+    return true;
+}
+
+std::map<std::string, std::vector<Run>>& results()
+{
+    static std::map<std::string, std::vector<Run>> all;
+    return all;
+}
+
+void startToFirstRows(benchmark::State& state, const char* name, const char* program)
+{
+    Home home;
+    std::vector<Run>& runs = results()[name];
+    for (auto _ : state) {
+        Run run;
+        std::string error;
+        if (!launch(QString::fromUtf8(program), home, run, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        runs.push_back(run);
+    }
+    qint64 rssSum = 0;
+    for (const Run& run : runs)
+        rssSum += run.rssKiB;
+    state.counters["VmRSS_KiB"] = runs.empty() ? 0.0 : double(rssSum) / double(runs.size());
+}
+
+template <typename Field>
+double median(std::vector<Run> runs, Field field)
+{
+    if (runs.empty())
+        return 0;
+    std::sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return field(a) < field(b); });
+    return field(runs[runs.size() / 2]);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(startToFirstRows, bare_window, "bare_window", BRINDLECOT_BARE_WINDOW)
+    ->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(startToFirstRows, brindlecot_1000_rows, "brindlecot", BRINDLECOT_APPLICATION)
+    ->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const auto& bare = results()["bare_window"];
+    const auto& app = results()["brindlecot"];
+    if (bare.empty() || app.empty())
+        return 0;
+    const auto seconds = [](const Run& run) { return run.seconds; };
+    const auto rss = [](const Run& run) { return double(run.rssKiB); };
+    const double bareStart = median(bare, seconds) * 1000, appStart = median(app, seconds) * 1000;
+    const double bareRss = median(bare, rss), appRss = median(app, rss);
+    std::printf("\nmedians of %zu runs each, on %s\n", app.size(),
+                display().name().isEmpty() ? "the offscreen platform" : "Xvfb (xcb platform)");
+    std::printf("start to first painted rows: brindlecot %.1f ms, bare window %.1f ms, ratio %.2f (limit 1.50)\n",
+                appStart, bareStart, appStart / bareStart);
+    std::printf("idle VmRSS with rows shown:  brindlecot %.0f KiB, bare window %.0f KiB, ratio %.2f (limit 1.30)\n",
+                appRss, bareRss, appRss / bareRss);
+    return 0;
+}
