@@ -56,6 +56,7 @@ private Q_SLOTS:
     void timesOut();
     void refusesPlainHttpFeed();
     void flagFollowsUpdater();
+    void goneManagerIgnoresLateValues();
     void offerOpensReleasePage_data();
     void offerOpensReleasePage();
     void dialogTells_data();
@@ -235,6 +236,20 @@ void TestUpdateManager::flagFollowsUpdater()
     for (const QList<QVariant>& change : changes)
         seen.append(change.at(0).toBool());
     QCOMPARE(seen, expected);
+}
+
+void TestUpdateManager::goneManagerIgnoresLateValues()
+{
+    auto* manager = new UpdateManager(configuration());
+    QPointer<Updater> updater = manager->updaterController();
+    QSignalSpy changes(manager, &UpdateManager::canCheckForUpdatesChanged);
+    // Its updater's first value is still on its way through the event loop.
+    QVERIFY(!manager->canCheckForUpdates());
+    delete manager;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(updater.isNull());
+    QCOMPARE(changes.count(), 0);
 }
 
 void TestUpdateManager::offerOpensReleasePage_data()
