@@ -54,6 +54,16 @@ void CompositionTest::readsTheStoredDarkModeSwitch()
 
         // The switch is written to the same settings at once.
         view.setDarkMode(!darkMode);
+
+        // The notification set-up asks the real session bus; let it answer before the end.
+        QTRY_VERIFY_WITH_TIMEOUT(view.model()->notificationSetupTask()
+                                     && view.model()->notificationSetupTask()->hasEnded(),
+                                 30000);
+    }
+    // The polling loop sees the model's end at its next turn of the event loop.
+    for (int turn = 0; turn < 10; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
     JsonUserDefaults reread;
     QCOMPARE(reread.boolValue(QStringLiteral("appearance.darkMode")), !darkMode);
