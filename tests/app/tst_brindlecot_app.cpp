@@ -3,6 +3,7 @@
 // menu's items, and the popup's opening, closing and placement. gh talks only to the fake
 // GitHub server here.
 
+#include "brindlecot/model/PullRequestMenuModel.h"
 #include "brindlecot/ui/PullRequestMenuView.h"
 #include "brindlecot/ui/TextStyle.h"
 #include "brindlecot_direct/BrindlecotDirectApp.h"
@@ -71,7 +72,13 @@ void TestBrindlecotApp::initTestCase()
 
 void TestBrindlecotApp::cleanupTestCase()
 {
+    // Let the refresh that the popup's showings started finish its gh run, and the model's
+    // tasks end after the model, before the fake GitHub server goes.
+    PullRequestMenuModel* model = m_app->content()->menuView()->model();
+    QTRY_VERIFY_WITH_TIMEOUT(!model->isRefreshing(), waitLimit);
     m_app.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     m_gh.reset();
 }
 
