@@ -9,6 +9,7 @@
 #include "brindlecot/ui/MenuFooter.h"
 #include "brindlecot/ui/MenuHeader.h"
 #include "brindlecot/ui/MenuViewState.h"
+#include "brindlecot/ui/NotificationsAlert.h"
 #include "brindlecot/ui/OverlayLayer.h"
 #include "brindlecot/ui/PullRequestListModel.h"
 #include "brindlecot/ui/PullRequestListView.h"
@@ -19,7 +20,6 @@
 #include "brindlecot/ui/WrappingLabel.h"
 
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -445,25 +445,35 @@ void WindowTest::notificationsAlert()
     QVERIFY(view != nullptr);
     QVERIFY(view->notificationsAlert() == nullptr);
     fixture.model()->setNotificationSettingsRequired(true);
-    QMessageBox* alert = view->notificationsAlert();
+    NotificationsAlert* alert = view->notificationsAlert();
     QVERIFY(alert != nullptr);
-    QCOMPARE(alert->text(), QString("Notifications Are Disabled"));
-    QCOMPARE(alert->informativeText(),
+    QVERIFY(alert->isVisible());
+    QCOMPARE(alert->titleLabel()->text(), QString("Notifications Are Disabled"));
+    QCOMPARE(alert->messageLabel()->text(),
              QString("Enable notifications for Brindlecot, then turn the notification you want on again."));
-    const QList<QAbstractButton*> buttons = alert->buttons();
+    const QList<QPushButton*> buttons = alert->buttons();
     QCOMPARE(buttons.size(), 2);
-    QStringList titles;
-    for (QAbstractButton* b : buttons)
-        titles.append(b->text());
-    QVERIFY(titles.contains("Open System Settings"));
-    QVERIFY(titles.contains("Cancel"));
-    QCOMPARE(alert->buttonRole(buttons.at(titles.indexOf("Cancel"))), QMessageBox::RejectRole);
-    QCOMPARE(alert->buttonRole(buttons.at(titles.indexOf("Open System Settings"))), QMessageBox::AcceptRole);
+    QCOMPARE(buttons.at(0)->text(), QString("Open System Settings"));
+    QCOMPARE(buttons.at(1)->text(), QString("Cancel"));
+    QVERIFY(buttons.at(0)->isDefault());
+    // The alert is modal: the window's own controls do not respond meanwhile, and it stays
+    // above every other overlay.
+    QVERIFY(!view->mainColumn()->isEnabled());
+    view->viewState()->setExternalActionError(QString("failed"));
+    const QObjectList children = view->children();
+    QVERIFY(children.indexOf(view->alertLayer()) > children.indexOf(view->errorLayer()));
+    view->viewState()->setExternalActionError(std::nullopt);
 
-    const QString chosen = button == 0 ? "Open System Settings" : "Cancel";
-    buttons.at(titles.indexOf(chosen))->click();
-    QTRY_COMPARE(fixture.model()->notificationSettingsRequired(), false);
+    buttons.at(button)->click();
+    QCOMPARE(fixture.model()->notificationSettingsRequired(), false);
     QTRY_VERIFY(view->notificationsAlert() == nullptr);
+    QVERIFY(view->mainColumn()->isEnabled());
+
+    // Escape is the cancel button.
+    fixture.model()->setNotificationSettingsRequired(true);
+    QVERIFY(view->notificationsAlert() != nullptr);
+    QTest::keyClick(view->notificationsAlert(), Qt::Key_Escape);
+    QCOMPARE(fixture.model()->notificationSettingsRequired(), false);
 }
 
 void WindowTest::headerOpensTheWebsite()

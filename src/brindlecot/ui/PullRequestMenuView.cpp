@@ -25,7 +25,6 @@
 #include "platform/SystemClipboard.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -239,19 +238,22 @@ void PullRequestMenuView::syncOverlays()
         m_errorLayer = nullptr;
     }
 
-    // Later overlays draw above earlier ones; the outline stays above everything.
-    for (OverlayLayer* layer : {m_pickerLayer.data(), m_progressLayer.data(), m_errorLayer.data()}) {
+    // Later overlays draw above earlier ones, the alert above them all; the outline stays
+    // above everything.
+    for (OverlayLayer* layer :
+         {m_pickerLayer.data(), m_progressLayer.data(), m_errorLayer.data(), m_alertLayer.data()}) {
         if (layer != nullptr)
             layer->raise();
     }
     m_border->updateWindowBorder();
-    m_column->setEnabled(!m_viewState->hasOverlay());
+    m_column->setEnabled(!m_viewState->hasOverlay() && !m_alertLayer);
     layOutLayers();
 }
 
 void PullRequestMenuView::layOutLayers()
 {
-    for (OverlayLayer* layer : {m_pickerLayer.data(), m_progressLayer.data(), m_errorLayer.data()}) {
+    for (OverlayLayer* layer :
+         {m_pickerLayer.data(), m_progressLayer.data(), m_errorLayer.data(), m_alertLayer.data()}) {
         if (layer != nullptr)
             layer->setGeometry(rect());
     }
@@ -260,43 +262,35 @@ void PullRequestMenuView::layOutLayers()
 void PullRequestMenuView::syncAlert()
 {
     if (!m_model->notificationSettingsRequired()) {
-        if (m_alert) {
-            QMessageBox* alert = m_alert;
+        if (m_alertLayer) {
+            m_alertLayer->hide();
+            m_alertLayer->deleteLater();
+            m_alertLayer = nullptr;
             m_alert = nullptr;
-            alert->close();
-            alert->deleteLater();
         }
+        syncOverlays();
         return;
     }
-    if (m_alert)
+    if (m_alertLayer)
         return;
-    auto* alert = new QMessageBox(this);
-    alert->setWindowTitle(QStringLiteral("Notifications Are Disabled"));
-    alert->setText(QStringLiteral("Notifications Are Disabled"));
-    alert->setInformativeText(
-        QStringLiteral("Enable notifications for Brindlecot, then turn the notification you want on again."));
-    alert->setIcon(QMessageBox::NoIcon);
-    QPushButton* open = alert->addButton(QStringLiteral("Open System Settings"), QMessageBox::AcceptRole);
-    QPushButton* cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    alert->setDefaultButton(open);
-    alert->setEscapeButton(cancel);
-    alert->setPalette(Theme::palette(isDarkAppearance()));
-    alert->setWindowModality(Qt::WindowModal);
+    auto* alert = new NotificationsAlert();
+    alert->setDark(isDarkAppearance());
     QPointer<PullRequestMenuModel> model(m_model);
-    connect(alert, &QMessageBox::finished, this, [this, alert, open, model] {
-        const bool openSettings = alert->clickedButton() == open;
-        if (m_alert == alert) {
-            m_alert = nullptr;
-            alert->deleteLater();
-        }
-        // Dismissing the alert in any way writes false.
+    // Either button dismisses the alert, which writes false; only one opens the settings.
+    connect(alert, &NotificationsAlert::cancelled, this, [model] {
         if (model)
             model->setNotificationSettingsRequired(false);
-        if (openSettings)
-            ExternalNavigation::openNotificationSettings();
+    });
+    connect(alert, &NotificationsAlert::openSettingsChosen, this, [model] {
+        if (model)
+            model->setNotificationSettingsRequired(false);
+        ExternalNavigation::openNotificationSettings();
     });
     m_alert = alert;
-    alert->open();
+    m_alertLayer = new OverlayLayer(alert, OverlayLayer::Placement::centred, this);
+    m_alertLayer->show();
+    syncOverlays();
+    alert->buttons().constFirst()->setFocus();
 }
 
 void PullRequestMenuView::paintEvent(QPaintEvent*)

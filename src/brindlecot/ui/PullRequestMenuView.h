@@ -3,10 +3,10 @@
 #include "brindlecot/services/PullRequestDiskCache.h"
 #include "brindlecot/services/VisitStore.h"
 #include "brindlecot/ui/EditorCards.h"
+#include "brindlecot/ui/NotificationsAlert.h"
 #include "brindlecot/ui/OverlayLayer.h"
 #include "brindlecot/ui/RepositoryPicker.h"
 
-#include <QMessageBox>
 
 #include <QPointer>
 #include <QWidget>
@@ -29,7 +29,6 @@ class OverlayLayer;
 class PullRequestMenuModel;
 class PullRequestNotifying;
 class PullRequestProvider;
-class QMessageBox;
 class RepositoryPicker;
 class SystemColorScheme;
 class UserDefaults;
@@ -91,7 +90,8 @@ public:
     EditorProgressCard* progressCard() const { return m_progressCard; }
     EditorErrorCard* errorCard() const { return m_errorCard; }
     /// The "Notifications Are Disabled" alert while it is presented, else null.
-    QMessageBox* notificationsAlert() const { return m_alert; }
+    NotificationsAlert* notificationsAlert() const { return m_alert; }
+    OverlayLayer* alertLayer() const { return m_alertLayer; }
 
     bool canCheckForUpdates() const { return m_canCheckForUpdates; }
     void setCanCheckForUpdates(bool canCheck);
@@ -142,5 +142,6 @@ private:
     QPointer<EditorProgressCard> m_progressCard;
     QPointer<OverlayLayer> m_errorLayer;
     QPointer<EditorErrorCard> m_errorCard;
-    QPointer<QMessageBox> m_alert;
+    QPointer<OverlayLayer> m_alertLayer;
+    QPointer<NotificationsAlert> m_alert;
 };

@@ -135,6 +135,8 @@ QList<Scene> scenes()
                         "Creating worktree failed (exit 128).\nfatal: 'billing-2' is already checked out at "
                         "'/home/mona/Projects/app/.brindlecot-worktrees/billing-2'"));
                 }});
+    all.append({"notifications-alert", {}, loadedWithRows,
+                [](MenuFixture& f) { f.model()->setNotificationSettingsRequired(true); }});
     Scene menu{"options-menu", {}, loadedWithRows, {}};
     menu.withMenu = true;
     all.append(menu);
