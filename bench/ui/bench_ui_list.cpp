@@ -14,25 +14,31 @@
 
 namespace {
 
-QList<PullRequestRow> thousandRows()
-{
+QList<PullRequestRow> thousandRows() {
     QList<PullRequest> pullRequests;
     const QDateTime base(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
     for (int i = 0; i < 1000; ++i) {
         const QString repository = QStringLiteral("org%1/repository-%2").arg(i % 7).arg(i % 13);
-        const PullRequestID id{QStringLiteral("github"), QStringLiteral("github.com"), repository, i + 1};
+        const PullRequestID id{QStringLiteral("github"), QStringLiteral("github.com"), repository,
+                               i + 1};
         // Every fifth pull request builds on the one before it, so there are stacks.
         const QString head = QStringLiteral("branch-%1").arg(i);
-        const QString baseBranch = i % 5 == 0 || i == 0 ? QStringLiteral("main") : QStringLiteral("branch-%1").arg(i - 1);
+        const QString baseBranch =
+            i % 5 == 0 || i == 0 ? QStringLiteral("main") : QStringLiteral("branch-%1").arg(i - 1);
         const QString title = i % 3 == 0
-            ? QStringLiteral("Refactor the request pipeline so that retries and time-outs share one policy (%1)").arg(i)
-            : QStringLiteral("Fix flaky test %1").arg(i);
+                                  ? QStringLiteral("Refactor the request pipeline so that retries "
+                                                   "and time-outs share one policy (%1)")
+                                        .arg(i)
+                                  : QStringLiteral("Fix flaky test %1").arg(i);
         pullRequests.append(PullRequest(
-            id, title, QUrl(QStringLiteral("https://github.com/%1/pull/%2").arg(repository).arg(i + 1)),
-            QStringLiteral("author%1").arg(i % 17), base.addSecs(-60 * i), std::nullopt, PullRequestState::open,
-            i % 11 == 0, false, i % 9 == 0 ? PullRequestMergeability::conflicting : PullRequestMergeability::mergeable,
+            id, title,
+            QUrl(QStringLiteral("https://github.com/%1/pull/%2").arg(repository).arg(i + 1)),
+            QStringLiteral("author%1").arg(i % 17), base.addSecs(-60 * i), std::nullopt,
+            PullRequestState::open, i % 11 == 0, false,
+            i % 9 == 0 ? PullRequestMergeability::conflicting : PullRequestMergeability::mergeable,
             BranchReference{repository, head}, BranchReference{repository, baseBranch},
-            ReviewState(i % 5), ProgressCount{i % 4, 3, i % 7 == 0 ? 1 : 0}, ProgressCount{i % 6, 5, 0}, std::nullopt,
+            ReviewState(i % 5), ProgressCount{i % 4, 3, i % 7 == 0 ? 1 : 0},
+            ProgressCount{i % 6, 5, 0}, std::nullopt,
             i % 2 == 0 ? std::optional<qint64>(2) : std::nullopt));
     }
     return StackBuilder::rows(pullRequests);
@@ -44,8 +50,8 @@ public:
     using PullRequestRowDelegate::PullRequestRowDelegate;
     mutable int painted = 0;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         ++painted;
         PullRequestRowDelegate::paint(painter, option, index);
     }
@@ -57,8 +63,7 @@ struct ListFixture {
     CountingDelegate* delegate = new CountingDelegate(&view);
     QList<PullRequestRow> rows = thousandRows();
 
-    ListFixture()
-    {
+    ListFixture() {
         view.setItemDelegate(delegate);
         view.setListModel(&model);
         view.resize(470, 470);
@@ -69,14 +74,12 @@ struct ListFixture {
 
 /// Runs the event loop until the view has painted entries again (the way the window gets
 /// its next frame), then makes sure the frame is complete.
-void paintNow(ListFixture& fixture, int paintedBefore)
-{
+void paintNow(ListFixture& fixture, int paintedBefore) {
     for (int turn = 0; turn < 10000 && fixture.delegate->painted == paintedBefore; ++turn)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void BM_RowsChangeToFirstPaint(benchmark::State& state)
-{
+void BM_RowsChangeToFirstPaint(benchmark::State& state) {
     ListFixture fixture;
     for (auto _ : state) {
         const int before = fixture.delegate->painted;
@@ -89,12 +92,12 @@ void BM_RowsChangeToFirstPaint(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["rows"] = double(fixture.rows.size());
-    state.counters["paintedPerFrame"] = benchmark::Counter(double(fixture.delegate->painted) / double(state.iterations()));
+    state.counters["paintedPerFrame"] =
+        benchmark::Counter(double(fixture.delegate->painted) / double(state.iterations()));
 }
 BENCHMARK(BM_RowsChangeToFirstPaint)->Unit(benchmark::kMillisecond);
 
-void BM_RowsReplacedToPaint(benchmark::State& state)
-{
+void BM_RowsReplacedToPaint(benchmark::State& state) {
     ListFixture fixture;
     fixture.model.setRows(fixture.rows);
     fixture.view.viewport()->repaint();
@@ -109,8 +112,7 @@ void BM_RowsReplacedToPaint(benchmark::State& state)
 }
 BENCHMARK(BM_RowsReplacedToPaint)->Unit(benchmark::kMillisecond);
 
-void BM_ScrollOnePage(benchmark::State& state)
-{
+void BM_ScrollOnePage(benchmark::State& state) {
     ListFixture fixture;
     fixture.model.setRows(fixture.rows);
     fixture.view.viewport()->repaint();
@@ -128,8 +130,7 @@ BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

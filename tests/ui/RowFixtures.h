@@ -28,27 +28,28 @@ struct PullRequestSpec {
     QDateTime updatedAt = QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);
 };
 
-inline PullRequest makePullRequest(const PullRequestSpec& spec)
-{
-    const PullRequestID id{QStringLiteral("github"), QStringLiteral("github.com"), spec.repository, spec.number};
-    const QString head = spec.head.isEmpty() ? QStringLiteral("feature-%1").arg(spec.number) : spec.head;
-    return PullRequest(id, spec.title,
-                       QUrl(QStringLiteral("https://github.com/%1/pull/%2").arg(spec.repository).arg(spec.number)),
-                       spec.author, spec.updatedAt, spec.updatedAt, spec.state, spec.isDraft, false,
-                       spec.mergeability, BranchReference{spec.repository, head},
-                       BranchReference{spec.repository, spec.base}, spec.reviewState, spec.reviews, spec.checks,
-                       std::nullopt, spec.required);
+inline PullRequest makePullRequest(const PullRequestSpec& spec) {
+    const PullRequestID id{QStringLiteral("github"), QStringLiteral("github.com"), spec.repository,
+                           spec.number};
+    const QString head =
+        spec.head.isEmpty() ? QStringLiteral("feature-%1").arg(spec.number) : spec.head;
+    return PullRequest(
+        id, spec.title,
+        QUrl(QStringLiteral("https://github.com/%1/pull/%2").arg(spec.repository).arg(spec.number)),
+        spec.author, spec.updatedAt, spec.updatedAt, spec.state, spec.isDraft, false,
+        spec.mergeability, BranchReference{spec.repository, head},
+        BranchReference{spec.repository, spec.base}, spec.reviewState, spec.reviews, spec.checks,
+        std::nullopt, spec.required);
 }
 
 /// The one row StackBuilder makes of a single pull request.
-inline PullRequestRow makeRow(const PullRequestSpec& spec)
-{
+inline PullRequestRow makeRow(const PullRequestSpec& spec) {
     return StackBuilder::rows({makePullRequest(spec)}).constFirst();
 }
 
 /// A chain of `length` pull requests, each based on the previous one's head; rows in order.
-inline QList<PullRequestRow> makeChain(int length, const QString& repository = QStringLiteral("acme/app"))
-{
+inline QList<PullRequestRow> makeChain(int length,
+                                       const QString& repository = QStringLiteral("acme/app")) {
     QList<PullRequest> pullRequests;
     for (int i = 1; i <= length; ++i) {
         PullRequestSpec spec;

@@ -19,8 +19,7 @@ private Q_SLOTS:
     void readsTheStoredDarkModeSwitch();
 };
 
-void CompositionTest::readsTheStoredDarkModeSwitch_data()
-{
+void CompositionTest::readsTheStoredDarkModeSwitch_data() {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<bool>("darkMode");
     QTest::newRow("absent key") << QByteArray("{}") << false;
@@ -28,12 +27,12 @@ void CompositionTest::readsTheStoredDarkModeSwitch_data()
     QTest::newRow("switch off") << QByteArray(R"({"appearance.darkMode": false})") << false;
 }
 
-void CompositionTest::readsTheStoredDarkModeSwitch()
-{
+void CompositionTest::readsTheStoredDarkModeSwitch() {
     QFETCH(QByteArray, settings);
     QFETCH(bool, darkMode);
     const QString path = JsonUserDefaults::defaultFilePath();
-    QVERIFY(path.startsWith(QDir::homePath()) || path.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    QVERIFY(path.startsWith(QDir::homePath()) ||
+            path.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
         QFile file(path);
@@ -56,8 +55,8 @@ void CompositionTest::readsTheStoredDarkModeSwitch()
         view.setDarkMode(!darkMode);
 
         // The notification set-up asks the real session bus; let it answer before the end.
-        QTRY_VERIFY_WITH_TIMEOUT(view.model()->notificationSetupTask()
-                                     && view.model()->notificationSetupTask()->hasEnded(),
+        QTRY_VERIFY_WITH_TIMEOUT(view.model()->notificationSetupTask() &&
+                                     view.model()->notificationSetupTask()->hasEnded(),
                                  30000);
     }
     // The polling loop sees the model's end at its next turn of the event loop.

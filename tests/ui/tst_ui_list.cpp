@@ -12,8 +12,7 @@
 namespace {
 
 /// Rows of lone pull requests numbered as given, in that display order.
-QList<PullRequestRow> rowsNumbered(const QList<int>& numbers)
-{
+QList<PullRequestRow> rowsNumbered(const QList<int>& numbers) {
     QList<PullRequestRow> rows;
     for (const int number : numbers) {
         PullRequestSpec spec;
@@ -24,8 +23,7 @@ QList<PullRequestRow> rowsNumbered(const QList<int>& numbers)
     return rows;
 }
 
-QList<int> numbersIn(const PullRequestListModel& model)
-{
+QList<int> numbersIn(const PullRequestListModel& model) {
     QList<int> numbers;
     for (const PullRequestRow& row : model.rows())
         numbers.append(int(row.id().number));
@@ -38,8 +36,8 @@ public:
     using PullRequestRowDelegate::PullRequestRowDelegate;
     mutable QSet<int> painted;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         painted.insert(index.row());
         PullRequestRowDelegate::paint(painter, option, index);
     }
@@ -59,8 +57,7 @@ private Q_SLOTS:
     void tooltipsByPart();
 };
 
-void ListTest::entriesKeepTheirIdentity_data()
-{
+void ListTest::entriesKeepTheirIdentity_data() {
     QTest::addColumn<QList<int>>("before");
     QTest::addColumn<QList<int>>("after");
     QTest::newRow("from empty") << QList<int>{} << QList<int>{1, 2, 3};
@@ -73,8 +70,7 @@ void ListTest::entriesKeepTheirIdentity_data()
     QTest::newRow("replace all") << QList<int>{1, 2} << QList<int>{3, 4, 5};
 }
 
-void ListTest::entriesKeepTheirIdentity()
-{
+void ListTest::entriesKeepTheirIdentity() {
     QFETCH(QList<int>, before);
     QFETCH(QList<int>, after);
     PullRequestListModel model;
@@ -104,10 +100,10 @@ void ListTest::entriesKeepTheirIdentity()
     }
 }
 
-void ListTest::rolesDescribeTheRow()
-{
+void ListTest::rolesDescribeTheRow() {
     QSet<qint64> visited{2};
-    PullRequestListModel model([&](const PullRequest& pullRequest) { return visited.contains(pullRequest.id().number); });
+    PullRequestListModel model(
+        [&](const PullRequest& pullRequest) { return visited.contains(pullRequest.id().number); });
     model.setRows(rowsNumbered({1, 2}));
     QCOMPARE(model.index(0).data(Qt::DisplayRole).toString(), QString("Pull request 1"));
     QCOMPARE(model.index(0).data(Qt::AccessibleTextRole).toString(),
@@ -125,8 +121,7 @@ void ListTest::rolesDescribeTheRow()
     QCOMPARE(model.index(0).data(PullRequestListModel::VisitedRole).toBool(), true);
 }
 
-void ListTest::clickAndContextMenuOpen()
-{
+void ListTest::clickAndContextMenuOpen() {
     PullRequestListModel model;
     model.setRows(rowsNumbered({1, 2, 3}));
     PullRequestListView view;
@@ -161,8 +156,7 @@ void ListTest::clickAndContextMenuOpen()
     delete menu;
 }
 
-void ListTest::onlyEntriesInViewArePainted()
-{
+void ListTest::onlyEntriesInViewArePainted() {
     QList<int> numbers;
     for (int i = 1; i <= 1000; ++i)
         numbers.append(i);
@@ -186,8 +180,7 @@ void ListTest::onlyEntriesInViewArePainted()
     QVERIFY(!delegate->painted.contains(0));
 }
 
-void ListTest::tooltipsByPart()
-{
+void ListTest::tooltipsByPart() {
     PullRequestSpec spec;
     spec.mergeability = PullRequestMergeability::conflicting;
     PullRequestListModel model;
@@ -197,9 +190,12 @@ void ListTest::tooltipsByPart()
     const auto layout = delegate.layoutFor(model.index(0), rect);
     QVERIFY(layout.has_value());
     const QModelIndex index = model.index(0);
-    QCOMPARE(delegate.tooltipAt(index, rect, layout->icon.center()), std::optional<QString>("Open pull request"));
-    QCOMPARE(delegate.tooltipAt(index, rect, layout->repository.center()), std::optional<QString>("acme/app"));
-    QCOMPARE(delegate.tooltipAt(index, rect, layout->conflict.center()), std::optional<QString>("Merge conflict"));
+    QCOMPARE(delegate.tooltipAt(index, rect, layout->icon.center()),
+             std::optional<QString>("Open pull request"));
+    QCOMPARE(delegate.tooltipAt(index, rect, layout->repository.center()),
+             std::optional<QString>("acme/app"));
+    QCOMPARE(delegate.tooltipAt(index, rect, layout->conflict.center()),
+             std::optional<QString>("Merge conflict"));
     QCOMPARE(delegate.tooltipAt(index, rect, layout->reviews.center()),
              std::optional<QString>("Completed/Total Reviewers"));
     QCOMPARE(delegate.tooltipAt(index, rect, layout->checks.center()),

@@ -12,8 +12,7 @@ using Operation = FakePullRequestProvider::Operation;
 namespace {
 
 /// Titles of a menu's items in order, dividers as "-", hidden items left out.
-QStringList titles(const QMenu* menu)
-{
+QStringList titles(const QMenu* menu) {
     QStringList result;
     for (QAction* action : menu->actions()) {
         if (!action->isVisible())
@@ -23,14 +22,12 @@ QStringList titles(const QMenu* menu)
     return result;
 }
 
-bool isChecked(QAction* action)
-{
+bool isChecked(QAction* action) {
     return action->property("selected").toBool();
 }
 
 /// Which items of a submenu carry the checkmark.
-QStringList checkedIn(OptionsMenu* options, const QString& submenu)
-{
+QStringList checkedIn(OptionsMenu* options, const QString& submenu) {
     QStringList checked;
     QAction* entry = options->action({submenu});
     for (QAction* action : entry->menu()->actions()) {
@@ -59,20 +56,22 @@ private Q_SLOTS:
     void buttonLooksAndReads();
 };
 
-void OptionsTest::itemsInOrder_data()
-{
+void OptionsTest::itemsInOrder_data() {
     QTest::addColumn<bool>("account");
     QTest::addColumn<bool>("updates");
     QTest::addColumn<QStringList>("expected");
-    const QStringList middle{"Reload", "Polling", "Notifications", "Settings", "-", "Filters", "Repositories",
-                             "Reviewers", "Status", "Checks", "Reviews", "Merge-ready", "-"};
-    QTest::newRow("no account, no updater") << false << false << (middle + QStringList{"Help", "Quit"});
+    const QStringList middle{"Reload", "Polling", "Notifications", "Settings",
+                             "-",      "Filters", "Repositories",  "Reviewers",
+                             "Status", "Checks",  "Reviews",       "Merge-ready",
+                             "-"};
+    QTest::newRow("no account, no updater")
+        << false << false << (middle + QStringList{"Help", "Quit"});
     QTest::newRow("account and updater")
-        << true << true << (QStringList{"@mona"} + middle + QStringList{"Check for Updates…", "Help", "Quit"});
+        << true << true
+        << (QStringList{"@mona"} + middle + QStringList{"Check for Updates…", "Help", "Quit"});
 }
 
-void OptionsTest::itemsInOrder()
-{
+void OptionsTest::itemsInOrder() {
     QFETCH(bool, account);
     QFETCH(bool, updates);
     QFETCH(QStringList, expected);
@@ -80,36 +79,43 @@ void OptionsTest::itemsInOrder()
     options.withUpdateAction = updates;
     MenuFixture fixture(options);
     if (account)
-        fixture.provider->setAuthenticationStatus(AuthenticationStatus::authenticated(QString("mona")));
+        fixture.provider->setAuthenticationStatus(
+            AuthenticationStatus::authenticated(QString("mona")));
     else
-        fixture.provider->setAuthenticationStatus(AuthenticationStatus::authenticated(std::nullopt));
+        fixture.provider->setAuthenticationStatus(
+            AuthenticationStatus::authenticated(std::nullopt));
     PullRequestMenuView* view = fixture.build();
     view->show();
     QTRY_COMPARE(fixture.model()->state(), PullRequestMenuModel::State::loaded());
     QCOMPARE(titles(view->options()->optionsMenu()), expected);
 }
 
-void OptionsTest::submenuTitles_data()
-{
+void OptionsTest::submenuTitles_data() {
     QTest::addColumn<QString>("submenu");
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QStringList>("checkedByDefault");
-    QTest::newRow("Polling") << "Polling" << QStringList{"1 minute", "5 minutes", "30 minutes", "1 hour"}
+    QTest::newRow("Polling") << "Polling"
+                             << QStringList{"1 minute", "5 minutes", "30 minutes", "1 hour"}
                              << QStringList{"5 minutes"};
-    QTest::newRow("Notifications") << "Notifications" << QStringList{"New PR", "Unblocked"} << QStringList{};
-    QTest::newRow("Settings") << "Settings" << QStringList{"Open at Login", "Dark Mode"} << QStringList{};
-    QTest::newRow("Reviewers") << "Reviewers" << QStringList{"Myself", "Any"} << QStringList{"Myself"};
-    QTest::newRow("Status") << "Status" << QStringList{"Open", "Draft"} << QStringList{"Open", "Draft"};
+    QTest::newRow("Notifications")
+        << "Notifications" << QStringList{"New PR", "Unblocked"} << QStringList{};
+    QTest::newRow("Settings") << "Settings" << QStringList{"Open at Login", "Dark Mode"}
+                              << QStringList{};
+    QTest::newRow("Reviewers") << "Reviewers" << QStringList{"Myself", "Any"}
+                               << QStringList{"Myself"};
+    QTest::newRow("Status") << "Status" << QStringList{"Open", "Draft"}
+                            << QStringList{"Open", "Draft"};
     QTest::newRow("Checks") << "Checks" << QStringList{"None", "Pending", "Pass", "Fail"}
                             << QStringList{"None", "Pending", "Pass", "Fail"};
-    QTest::newRow("Reviews") << "Reviews" << QStringList{"Approved", "Changes Requested", "Commented", "None"}
+    QTest::newRow("Reviews") << "Reviews"
+                             << QStringList{"Approved", "Changes Requested", "Commented", "None"}
                              << QStringList{"Approved", "Changes Requested", "Commented", "None"};
-    QTest::newRow("Merge-ready") << "Merge-ready" << QStringList{"Mergeable", "Conflicting", "Unknown"}
+    QTest::newRow("Merge-ready") << "Merge-ready"
+                                 << QStringList{"Mergeable", "Conflicting", "Unknown"}
                                  << QStringList{"Mergeable", "Conflicting", "Unknown"};
 }
 
-void OptionsTest::submenuTitles()
-{
+void OptionsTest::submenuTitles() {
     QFETCH(QString, submenu);
     QFETCH(QStringList, items);
     QFETCH(QStringList, checkedByDefault);
@@ -132,8 +138,7 @@ void OptionsTest::submenuTitles()
         QCOMPARE(expected, checkedByDefault);
 }
 
-void OptionsTest::accountLineIsGreyedOut()
-{
+void OptionsTest::accountLineIsGreyedOut() {
     MenuFixture fixture;
     fixture.provider->setAuthenticationStatus(AuthenticationStatus::authenticated(QString("mona")));
     PullRequestMenuView* view = fixture.build();
@@ -147,8 +152,7 @@ void OptionsTest::accountLineIsGreyedOut()
     QVERIFY(view->options()->action({"Repositories"})->isEnabled());
 }
 
-void OptionsTest::updateItemFollowsItsFlag()
-{
+void OptionsTest::updateItemFollowsItsFlag() {
     MenuFixture::Options options;
     options.withUpdateAction = true;
     options.canCheckForUpdates = false;
@@ -163,8 +167,7 @@ void OptionsTest::updateItemFollowsItsFlag()
     QCOMPARE(fixture.updateChecks, 1);
 }
 
-void OptionsTest::actions_data()
-{
+void OptionsTest::actions_data() {
     QTest::addColumn<QStringList>("path");
     QTest::addColumn<QString>("effect");
     QTest::newRow("polling") << QStringList{"Polling", "1 minute"} << "polling";
@@ -184,8 +187,7 @@ void OptionsTest::actions_data()
     QTest::newRow("quit") << QStringList{"Quit"} << "quit";
 }
 
-void OptionsTest::actions()
-{
+void OptionsTest::actions() {
     QFETCH(QStringList, path);
     QFETCH(QString, effect);
     MenuFixture fixture;
@@ -244,14 +246,14 @@ void OptionsTest::actions()
     }
 
     // A checkable item's mark follows the model's value at once.
-    if (path.size() == 2 && effect != "polling-same" && effect != "reviewers" && effect != "polling")
+    if (path.size() == 2 && effect != "polling-same" && effect != "reviewers" &&
+        effect != "polling")
         QTRY_COMPARE(isChecked(view->options()->action(path)), !wasChecked);
     if (effect == "polling" || effect == "reviewers")
         QVERIFY(isChecked(view->options()->action(path)));
 }
 
-void OptionsTest::darkModeIsCheckedOnlyByTheSwitch()
-{
+void OptionsTest::darkModeIsCheckedOnlyByTheSwitch() {
     MenuFixture::Options options;
     options.systemDark = true;
     MenuFixture fixture(options);
@@ -262,8 +264,7 @@ void OptionsTest::darkModeIsCheckedOnlyByTheSwitch()
     QVERIFY(isChecked(view->options()->action({"Settings", "Dark Mode"})));
 }
 
-void OptionsTest::uncheckedItemsKeepAnIconSlot()
-{
+void OptionsTest::uncheckedItemsKeepAnIconSlot() {
     MenuFixture fixture;
     PullRequestMenuView* view = fixture.build();
     QAction* checked = view->options()->action({"Polling", "5 minutes"});
@@ -271,7 +272,8 @@ void OptionsTest::uncheckedItemsKeepAnIconSlot()
     QVERIFY(!checked->icon().isNull());
     QVERIFY(!unchecked->icon().isNull());
     const QImage mark = checked->icon().pixmap(16, 16).toImage();
-    const QImage empty = unchecked->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage empty =
+        unchecked->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
     QVERIFY(mark != empty);
     for (int y = 0; y < empty.height(); ++y) {
         for (int x = 0; x < empty.width(); ++x)
@@ -279,8 +281,7 @@ void OptionsTest::uncheckedItemsKeepAnIconSlot()
     }
 }
 
-void OptionsTest::buttonLooksAndReads()
-{
+void OptionsTest::buttonLooksAndReads() {
     MenuFixture fixture;
     PullRequestMenuView* view = fixture.build();
     OptionsMenu* button = view->options();

@@ -13,14 +13,13 @@
 
 namespace {
 
-RepositorySummary repository(const QString& fullName, std::optional<QString> visibility = std::nullopt)
-{
+RepositorySummary repository(const QString& fullName,
+                             std::optional<QString> visibility = std::nullopt) {
     return RepositorySummary{fullName, std::move(visibility), std::nullopt, std::nullopt, false};
 }
 
 /// "owner: a, b" per group.
-QStringList describe(const QList<RepositoryGroup>& groups)
-{
+QStringList describe(const QList<RepositoryGroup>& groups) {
     QStringList lines;
     for (const RepositoryGroup& group : groups) {
         QStringList names;
@@ -31,8 +30,7 @@ QStringList describe(const QList<RepositoryGroup>& groups)
     return lines;
 }
 
-QCheckBox* boxFor(RepositoryPicker* picker, const char* property, const QString& value)
-{
+QCheckBox* boxFor(RepositoryPicker* picker, const char* property, const QString& value) {
     for (QCheckBox* box : picker->checkBoxes()) {
         if (box->property(property).toString() == value)
             return box;
@@ -56,26 +54,25 @@ private Q_SLOTS:
     void doneAndReturnClose();
 };
 
-void PickerTest::groups_data()
-{
+void PickerTest::groups_data() {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("natural order") << QStringList{"acme/repo10", "acme/repo2", "acme/Repo1"}
                                    << QStringList{"acme: acme/Repo1, acme/repo2, acme/repo10"};
     QTest::newRow("owners sorted") << QStringList{"zeta/a", "Alpha/b", "mid/c"}
                                    << QStringList{"Alpha: Alpha/b", "mid: mid/c", "zeta: zeta/a"};
-    QTest::newRow("no slash is its own group") << QStringList{"solo", "acme/x"}
-                                               << QStringList{"acme: acme/x", "solo: solo"};
+    QTest::newRow("no slash is its own group")
+        << QStringList{"solo", "acme/x"} << QStringList{"acme: acme/x", "solo: solo"};
     QTest::newRow("empty first piece") << QStringList{"/x/y", "x/z"} << QStringList{"x: /x/y, x/z"};
     QTest::newRow("only slashes") << QStringList{"/", "a/b"} << QStringList{"/: /", "a: a/b"};
     QTest::newRow("owners differing in case stand together")
-        << QStringList{"acme/b", "zed/q", "Acme/a"} << QStringList{"acme: acme/b", "Acme: Acme/a", "zed: zed/q"};
-    QTest::newRow("numbers in owners") << QStringList{"team10/a", "team9/a"}
-                                       << QStringList{"team9: team9/a", "team10: team10/a"};
+        << QStringList{"acme/b", "zed/q", "Acme/a"}
+        << QStringList{"acme: acme/b", "Acme: Acme/a", "zed: zed/q"};
+    QTest::newRow("numbers in owners")
+        << QStringList{"team10/a", "team9/a"} << QStringList{"team9: team9/a", "team10: team10/a"};
 }
 
-void PickerTest::groups()
-{
+void PickerTest::groups() {
     QFETCH(QStringList, names);
     QFETCH(QStringList, expected);
     QList<RepositorySummary> repositories;
@@ -84,21 +81,25 @@ void PickerTest::groups()
     QCOMPARE(describe(RepositoryGroups::make(repositories)), expected);
 }
 
-void PickerTest::visibility_data()
-{
+void PickerTest::visibility_data() {
     QTest::addColumn<std::optional<QString>>("visibility");
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("label");
-    QTest::newRow("private") << std::optional<QString>("private") << "eye-closed" << "Private";
-    QTest::newRow("capitals") << std::optional<QString>("PRIVATE") << "eye-closed" << "Private";
-    QTest::newRow("public") << std::optional<QString>("public") << "eye" << "Public";
-    QTest::newRow("internal") << std::optional<QString>("internal") << "eye" << "Internal";
-    QTest::newRow("words") << std::optional<QString>("team only") << "eye" << "Team Only";
-    QTest::newRow("absent") << std::optional<QString>() << "eye" << "Unknown visibility";
+    QTest::newRow("private") << std::optional<QString>("private") << "eye-closed"
+                             << "Private";
+    QTest::newRow("capitals") << std::optional<QString>("PRIVATE") << "eye-closed"
+                              << "Private";
+    QTest::newRow("public") << std::optional<QString>("public") << "eye"
+                            << "Public";
+    QTest::newRow("internal") << std::optional<QString>("internal") << "eye"
+                              << "Internal";
+    QTest::newRow("words") << std::optional<QString>("team only") << "eye"
+                           << "Team Only";
+    QTest::newRow("absent") << std::optional<QString>() << "eye"
+                            << "Unknown visibility";
 }
 
-void PickerTest::visibility()
-{
+void PickerTest::visibility() {
     QFETCH(std::optional<QString>, visibility);
     QFETCH(QString, icon);
     QFETCH(QString, label);
@@ -107,8 +108,7 @@ void PickerTest::visibility()
     QCOMPARE(RepositoryGroups::visibilityLabel(summary), label);
 }
 
-void PickerTest::emptyPickerStillSelects()
-{
+void PickerTest::emptyPickerStillSelects() {
     MenuFixture fixture;
     // The first refresh never gets past its authentication step.
     fixture.provider->hold(FakePullRequestProvider::Operation::authentication, true);
@@ -127,8 +127,7 @@ void PickerTest::emptyPickerStillSelects()
     QCOMPARE(picker->countLabel()->text(), QString("0 selected"));
 }
 
-void PickerTest::ownerAndRepositoryCheckboxes()
-{
+void PickerTest::ownerAndRepositoryCheckboxes() {
     MenuFixture::Options options;
     options.selectedRepositories = {"acme/app", "gone/repository"};
     MenuFixture fixture(options);
@@ -149,9 +148,12 @@ void PickerTest::ownerAndRepositoryCheckboxes()
     QStringList order;
     for (QCheckBox* box : picker->checkBoxes())
         order.append(box->property("owner").toString() + box->property("fullName").toString());
-    QCOMPARE(order, (QStringList{"acme", "acme/api", "acme/app", "acme/repo2", "acme/repo10", "octo/widgets", "solo"}));
-    QCOMPARE(boxFor(picker, "fullName", "acme/app")->accessibleName(), QString("Private, acme/app, Swift"));
-    QCOMPARE(boxFor(picker, "fullName", "acme/repo10")->accessibleName(), QString("Public, acme/repo10"));
+    QCOMPARE(order, (QStringList{"acme", "acme/api", "acme/app", "acme/repo2", "acme/repo10",
+                                 "octo/widgets", "solo"}));
+    QCOMPARE(boxFor(picker, "fullName", "acme/app")->accessibleName(),
+             QString("Private, acme/app, Swift"));
+    QCOMPARE(boxFor(picker, "fullName", "acme/repo10")->accessibleName(),
+             QString("Public, acme/repo10"));
     QCOMPARE(boxFor(picker, "fullName", "octo/widgets")->accessibleName(),
              QString("Unknown visibility, octo/widgets, TypeScript"));
 
@@ -177,11 +179,11 @@ void PickerTest::ownerAndRepositoryCheckboxes()
     QTest::mouseClick(picker->selectNoneButton(), Qt::LeftButton);
     QCOMPARE(picker->countLabel()->text(), QString("0 selected"));
     QTest::mouseClick(picker->selectAllButton(), Qt::LeftButton);
-    QCOMPARE(picker->countLabel()->text(), QString::number(MenuFixture::sampleRepositories().size()) + " selected");
+    QCOMPARE(picker->countLabel()->text(),
+             QString::number(MenuFixture::sampleRepositories().size()) + " selected");
 }
 
-void PickerTest::projectDirectoryIsWrittenOnEveryKeystroke()
-{
+void PickerTest::projectDirectoryIsWrittenOnEveryKeystroke() {
     MenuFixture fixture;
     PullRequestMenuView* view = fixture.build();
     view->viewState()->setShowsRepositories(true);
@@ -189,15 +191,15 @@ void PickerTest::projectDirectoryIsWrittenOnEveryKeystroke()
     QVERIFY(QTest::qWaitForWindowExposed(view));
     RepositoryPicker* picker = view->picker();
     QCOMPARE(picker->projectDirectoryField()->placeholderText(), QString("/path/to/projects"));
-    QCOMPARE(picker->hintLabel()->text(), QString("Repositories open from <project directory>/<repository>."));
+    QCOMPARE(picker->hintLabel()->text(),
+             QString("Repositories open from <project directory>/<repository>."));
     fixture.defaults->clearWrites();
     QTest::keyClicks(picker->projectDirectoryField(), "~/Projects");
     QCOMPARE(fixture.defaults->writtenKeys(), QStringList(10, "editor.projectDirectory"));
     QCOMPARE(fixture.model()->projectDirectory(), QString("~/Projects"));
 }
 
-void PickerTest::doneAndReturnClose()
-{
+void PickerTest::doneAndReturnClose() {
     MenuFixture fixture;
     PullRequestMenuView* view = fixture.build();
     view->show();

@@ -16,8 +16,7 @@
 
 namespace {
 
-void touch(const QString& path)
-{
+void touch(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -29,8 +28,7 @@ struct Coverage {
     int foreign = 0;
 };
 
-Coverage coverage(const QImage& image, const QColor& tint)
-{
+Coverage coverage(const QImage& image, const QColor& tint) {
     Coverage result;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -45,8 +43,7 @@ Coverage coverage(const QImage& image, const QColor& tint)
     return result;
 }
 
-QImage paintIcon(const QString& name, bool isTemplate, const QColor& tint, bool* found)
-{
+QImage paintIcon(const QString& name, bool isTemplate, const QColor& tint, bool* found) {
     QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -76,8 +73,7 @@ private Q_SLOTS:
     void fontsNameTheirWeights();
 };
 
-void ResourcesTest::bundleLookup_data()
-{
+void ResourcesTest::bundleLookup_data() {
     QTest::addColumn<bool>("installed");
     QTest::addColumn<bool>("beside");
     QTest::addColumn<bool>("built");
@@ -89,8 +85,7 @@ void ResourcesTest::bundleLookup_data()
     QTest::newRow("none stops") << false << false << false << "";
 }
 
-void ResourcesTest::bundleLookup()
-{
+void ResourcesTest::bundleLookup() {
     QFETCH(bool, installed);
     QFETCH(bool, beside);
     QFETCH(bool, built);
@@ -123,31 +118,29 @@ void ResourcesTest::bundleLookup()
     QCOMPARE(path, QDir::cleanPath(want));
 }
 
-void ResourcesTest::buildTreeBundleHoldsEveryIcon_data()
-{
+void ResourcesTest::buildTreeBundleHoldsEveryIcon_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"git-pull-request", "stack", "alert", "code-review", "checklist", "three-bars",
-                             "browser", "terminal", "eye", "eye-closed", "brindlecot-zap-inner-light-icon",
-                             "brindlecot-zap-black-cutout"}) {
+    for (const char* name : {"git-pull-request", "stack", "alert", "code-review", "checklist",
+                             "three-bars", "browser", "terminal", "eye", "eye-closed",
+                             "brindlecot-zap-inner-light-icon", "brindlecot-zap-black-cutout"}) {
         QTest::newRow(name) << QString::fromLatin1(name);
     }
-    for (const char* symbol : {"questionmark.square.dashed", "arrow.turn.down.right", "person.badge.key", "tray",
-                               "exclamationmark.triangle", "person.crop.circle.badge.exclamationmark", "terminal",
-                               "shippingbox", "checkmark", "doc.on.doc", "arrow.triangle.pull"}) {
+    for (const char* symbol :
+         {"questionmark.square.dashed", "arrow.turn.down.right", "person.badge.key", "tray",
+          "exclamationmark.triangle", "person.crop.circle.badge.exclamationmark", "terminal",
+          "shippingbox", "checkmark", "doc.on.doc", "arrow.triangle.pull"}) {
         QTest::newRow(symbol) << SystemSymbol::resourceName(QString::fromLatin1(symbol));
     }
 }
 
-void ResourcesTest::buildTreeBundleHoldsEveryIcon()
-{
+void ResourcesTest::buildTreeBundleHoldsEveryIcon() {
     QFETCH(QString, name);
     QVERIFY(!name.isEmpty());
     QVERIFY2(AppResources::bundle().resourcePath(name, "svg").has_value(), qPrintable(name));
     QVERIFY(IconPainter::hasResourceIcon(name));
 }
 
-void ResourcesTest::templateIconTakesTheTint()
-{
+void ResourcesTest::templateIconTakesTheTint() {
     const QColor tint(10, 200, 30);
     bool found = false;
     const QImage image = paintIcon("git-pull-request", true, tint, &found);
@@ -157,8 +150,7 @@ void ResourcesTest::templateIconTakesTheTint()
     QCOMPARE(result.foreign, 0);
 }
 
-void ResourcesTest::ownColourIconKeepsItsColours()
-{
+void ResourcesTest::ownColourIconKeepsItsColours() {
     const QColor tint(10, 200, 30);
     bool found = false;
     const QImage image = paintIcon("brindlecot-zap-inner-light-icon", false, tint, &found);
@@ -168,8 +160,7 @@ void ResourcesTest::ownColourIconKeepsItsColours()
     QVERIFY(result.foreign > 500);
 }
 
-void ResourcesTest::missingIconDrawsTheFallback()
-{
+void ResourcesTest::missingIconDrawsTheFallback() {
     const QColor tint(200, 0, 0);
     bool found = true;
     const QImage image = paintIcon("no-such-icon", true, tint, &found);
@@ -178,8 +169,7 @@ void ResourcesTest::missingIconDrawsTheFallback()
     QVERIFY(coverage(image, tint).drawn > 20);
 }
 
-void ResourcesTest::resourceIconWidgetDrawsAtItsSize()
-{
+void ResourcesTest::resourceIconWidgetDrawsAtItsSize() {
     ResourceIcon icon("checklist", true);
     icon.setFixedSize(13, 13);
     icon.setTint(QColor(Qt::blue));
@@ -188,8 +178,7 @@ void ResourcesTest::resourceIconWidgetDrawsAtItsSize()
     QVERIFY(coverage(image.convertToFormat(QImage::Format_ARGB32), QColor(Qt::blue)).drawn > 10);
 }
 
-void ResourcesTest::fontFilesAreTakenOnce()
-{
+void ResourcesTest::fontFilesAreTakenOnce() {
     QTemporaryDir root;
     const QString bundle = root.filePath("Brindlecot_Brindlecot.bundle");
     touch(bundle + "/Fonts/Geist-Regular.ttf");
@@ -207,8 +196,7 @@ void ResourcesTest::fontFilesAreTakenOnce()
     QVERIFY(AppFonts::bundledFontFiles(ResourceBundle(empty.path())).isEmpty());
 }
 
-void ResourcesTest::registrationRunsOnce()
-{
+void ResourcesTest::registrationRunsOnce() {
     QCOMPARE(AppFonts::registeredFileCount(), 0);
     AppFonts::registerBundledFonts();
     QCOMPARE(AppFonts::registeredFileCount(), 3);
@@ -217,8 +205,7 @@ void ResourcesTest::registrationRunsOnce()
     QCOMPARE(AppFonts::registeredFileCount(), 3);
 }
 
-void ResourcesTest::preferredPointSize_data()
-{
+void ResourcesTest::preferredPointSize_data() {
     QTest::addColumn<TextStyle>("style");
     QTest::addColumn<PlatformTextStyle>("platform");
     QTest::addColumn<qreal>("atBody13");
@@ -228,16 +215,17 @@ void ResourcesTest::preferredPointSize_data()
     QTest::newRow("title 2") << TextStyle::title2 << PlatformTextStyle::title2 << 17.0;
     QTest::newRow("title 3") << TextStyle::title3 << PlatformTextStyle::title3 << 15.0;
     QTest::newRow("headline") << TextStyle::headline << PlatformTextStyle::headline << 13.0;
-    QTest::newRow("subheadline") << TextStyle::subheadline << PlatformTextStyle::subheadline << 11.0;
+    QTest::newRow("subheadline") << TextStyle::subheadline << PlatformTextStyle::subheadline
+                                 << 11.0;
     QTest::newRow("callout") << TextStyle::callout << PlatformTextStyle::callout << 12.0;
     QTest::newRow("footnote") << TextStyle::footnote << PlatformTextStyle::footnote << 10.0;
-    QTest::newRow("caption is caption 1") << TextStyle::caption << PlatformTextStyle::caption1 << 10.0;
+    QTest::newRow("caption is caption 1")
+        << TextStyle::caption << PlatformTextStyle::caption1 << 10.0;
     QTest::newRow("caption 2") << TextStyle::caption2 << PlatformTextStyle::caption2 << 10.0;
     QTest::newRow("body") << TextStyle::body << PlatformTextStyle::body << 13.0;
 }
 
-void ResourcesTest::preferredPointSize()
-{
+void ResourcesTest::preferredPointSize() {
     QFETCH(TextStyle, style);
     QFETCH(PlatformTextStyle, platform);
     QFETCH(qreal, atBody13);
@@ -256,8 +244,7 @@ void ResourcesTest::preferredPointSize()
     QApplication::setFont(original);
 }
 
-void ResourcesTest::fontsNameTheirWeights_data()
-{
+void ResourcesTest::fontsNameTheirWeights_data() {
     QTest::addColumn<AppFont>("font");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("weight");
@@ -266,8 +253,7 @@ void ResourcesTest::fontsNameTheirWeights_data()
     QTest::newRow("bold") << AppFont::geistBold << "Geist-Bold" << int(QFont::Bold);
 }
 
-void ResourcesTest::fontsNameTheirWeights()
-{
+void ResourcesTest::fontsNameTheirWeights() {
     QFETCH(AppFont, font);
     QFETCH(QString, name);
     QFETCH(int, weight);

@@ -11,13 +11,11 @@ Q_DECLARE_METATYPE(PullRequestSpec)
 
 namespace {
 
-PullRequestSpec spec()
-{
+PullRequestSpec spec() {
     return PullRequestSpec();
 }
 
-QColor secondary(bool dark)
-{
+QColor secondary(bool dark) {
     return Theme::secondaryLabel(dark);
 }
 
@@ -43,21 +41,24 @@ private Q_SLOTS:
     void warningAddsALine();
 };
 
-void RowTest::stateColourAndDescription_data()
-{
+void RowTest::stateColourAndDescription_data() {
     QTest::addColumn<PullRequestState>("state");
     QTest::addColumn<bool>("draft");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QString>("description");
-    QTest::newRow("open") << PullRequestState::open << false << Theme::green() << "Open pull request";
-    QTest::newRow("closed") << PullRequestState::closed << false << Theme::red() << "Closed pull request";
-    QTest::newRow("merged") << PullRequestState::merged << false << Theme::purple() << "Merged pull request";
-    QTest::newRow("draft open") << PullRequestState::open << true << Theme::grey() << "Draft pull request";
-    QTest::newRow("draft closed") << PullRequestState::closed << true << Theme::grey() << "Draft pull request";
+    QTest::newRow("open") << PullRequestState::open << false << Theme::green()
+                          << "Open pull request";
+    QTest::newRow("closed") << PullRequestState::closed << false << Theme::red()
+                            << "Closed pull request";
+    QTest::newRow("merged") << PullRequestState::merged << false << Theme::purple()
+                            << "Merged pull request";
+    QTest::newRow("draft open") << PullRequestState::open << true << Theme::grey()
+                                << "Draft pull request";
+    QTest::newRow("draft closed") << PullRequestState::closed << true << Theme::grey()
+                                  << "Draft pull request";
 }
 
-void RowTest::stateColourAndDescription()
-{
+void RowTest::stateColourAndDescription() {
     QFETCH(PullRequestState, state);
     QFETCH(bool, draft);
     QFETCH(QColor, colour);
@@ -71,8 +72,7 @@ void RowTest::stateColourAndDescription()
     QCOMPARE(presentation.stateDescription(), description);
 }
 
-void RowTest::reviewColour_data()
-{
+void RowTest::reviewColour_data() {
     QTest::addColumn<ReviewState>("review");
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QColor>("colour");
@@ -84,8 +84,7 @@ void RowTest::reviewColour_data()
     QTest::newRow("changes requested") << ReviewState::changesRequested << false << Theme::red();
 }
 
-void RowTest::reviewColour()
-{
+void RowTest::reviewColour() {
     QFETCH(ReviewState, review);
     QFETCH(bool, dark);
     QFETCH(QColor, colour);
@@ -95,22 +94,24 @@ void RowTest::reviewColour()
     QCOMPARE(PullRequestRowPresentation(row, false, dark).reviewColor(), colour);
 }
 
-void RowTest::checkColour_data()
-{
+void RowTest::checkColour_data() {
     QTest::addColumn<ProgressCount>("checks");
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QString>("label");
     QTest::newRow("no checks") << ProgressCount{0, 0, 0} << false << secondary(false) << "0/0";
-    QTest::newRow("failure among passes") << ProgressCount{4, 5, 1} << false << Theme::red() << "4/5";
-    QTest::newRow("failure with all complete") << ProgressCount{5, 5, 1} << false << Theme::red() << "5/5";
+    QTest::newRow("failure among passes")
+        << ProgressCount{4, 5, 1} << false << Theme::red() << "4/5";
+    QTest::newRow("failure with all complete")
+        << ProgressCount{5, 5, 1} << false << Theme::red() << "5/5";
     QTest::newRow("all passed") << ProgressCount{3, 3, 0} << false << Theme::green() << "3/3";
-    QTest::newRow("running light") << ProgressCount{1, 3, 0} << false << QColor(154, 103, 0) << "1/3";
-    QTest::newRow("running dark") << ProgressCount{1, 3, 0} << true << QColor(210, 153, 34) << "1/3";
+    QTest::newRow("running light")
+        << ProgressCount{1, 3, 0} << false << QColor(154, 103, 0) << "1/3";
+    QTest::newRow("running dark") << ProgressCount{1, 3, 0} << true << QColor(210, 153, 34)
+                                  << "1/3";
 }
 
-void RowTest::checkColour()
-{
+void RowTest::checkColour() {
     QFETCH(ProgressCount, checks);
     QFETCH(bool, dark);
     QFETCH(QColor, colour);
@@ -124,23 +125,27 @@ void RowTest::checkColour()
     QCOMPARE(PullRequestRowPresentation::checksTooltip(), QString("Checks passed / total checks"));
 }
 
-void RowTest::iconAndArrowFollowTheStack_data()
-{
+void RowTest::iconAndArrowFollowTheStack_data() {
     QTest::addColumn<int>("chainLength");
     QTest::addColumn<int>("rowIndex");
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<int>("arrowWidth");
-    QTest::newRow("lone") << 1 << 0 << "git-pull-request" << "Open pull request" << 0;
-    QTest::newRow("root of a stack") << 2 << 0 << "stack" << "Stacked open pull request" << 0;
-    QTest::newRow("depth 1") << 2 << 1 << "stack" << "Stacked open pull request" << 11;
-    QTest::newRow("depth 2") << 3 << 2 << "stack" << "Stacked open pull request" << 22;
-    QTest::newRow("depth 3") << 4 << 3 << "stack" << "Stacked open pull request" << 33;
-    QTest::newRow("depth 5 is capped") << 6 << 5 << "stack" << "Stacked open pull request" << 33;
+    QTest::newRow("lone") << 1 << 0 << "git-pull-request"
+                          << "Open pull request" << 0;
+    QTest::newRow("root of a stack") << 2 << 0 << "stack"
+                                     << "Stacked open pull request" << 0;
+    QTest::newRow("depth 1") << 2 << 1 << "stack"
+                             << "Stacked open pull request" << 11;
+    QTest::newRow("depth 2") << 3 << 2 << "stack"
+                             << "Stacked open pull request" << 22;
+    QTest::newRow("depth 3") << 4 << 3 << "stack"
+                             << "Stacked open pull request" << 33;
+    QTest::newRow("depth 5 is capped") << 6 << 5 << "stack"
+                                       << "Stacked open pull request" << 33;
 }
 
-void RowTest::iconAndArrowFollowTheStack()
-{
+void RowTest::iconAndArrowFollowTheStack() {
     QFETCH(int, chainLength);
     QFETCH(int, rowIndex);
     QFETCH(QString, icon);
@@ -156,7 +161,8 @@ void RowTest::iconAndArrowFollowTheStack()
     QCOMPARE(presentation.arrowColumnWidth(), arrowWidth);
 
     const RowFonts fonts;
-    const PullRequestRowLayout layout = PullRequestRowLayout::compute(presentation, fonts, QRectF(0, 0, 470, 80));
+    const PullRequestRowLayout layout =
+        PullRequestRowLayout::compute(presentation, fonts, QRectF(0, 0, 470, 80));
     QCOMPARE(layout.arrow.isEmpty(), arrowWidth == 0);
     if (arrowWidth > 0) {
         // The symbol sits at the column's trailing edge; the icon follows after 7 points.
@@ -168,25 +174,27 @@ void RowTest::iconAndArrowFollowTheStack()
     QCOMPARE(layout.icon.size(), QSizeF(16, 16));
 }
 
-void RowTest::accessibilityLabel_data()
-{
+void RowTest::accessibilityLabel_data() {
     QTest::addColumn<PullRequestSpec>("input");
     QTest::addColumn<QString>("label");
 
     PullRequestSpec plain = spec();
     plain.checks = {2, 3, 0};
-    QTest::newRow("no reviewers") << plain << "Fix the thing, Open pull request, No reviewers, 2/3 checks";
+    QTest::newRow("no reviewers") << plain
+                                  << "Fix the thing, Open pull request, No reviewers, 2/3 checks";
 
     PullRequestSpec conflict = plain;
     conflict.mergeability = PullRequestMergeability::conflicting;
     conflict.reviewState = ReviewState::changesRequested;
     QTest::newRow("conflict and changes")
-        << conflict << "Fix the thing, Open pull request, merge conflict, Changes requested, 2/3 checks";
+        << conflict
+        << "Fix the thing, Open pull request, merge conflict, Changes requested, 2/3 checks";
 
     PullRequestSpec draft = spec();
     draft.isDraft = true;
     draft.reviewState = ReviewState::pending;
-    QTest::newRow("draft pending") << draft << "Fix the thing, Draft pull request, Reviews pending, 0/0 checks";
+    QTest::newRow("draft pending")
+        << draft << "Fix the thing, Draft pull request, Reviews pending, 0/0 checks";
 
     PullRequestSpec approved = spec();
     approved.state = PullRequestState::merged;
@@ -197,20 +205,20 @@ void RowTest::accessibilityLabel_data()
 
     PullRequestSpec commented = spec();
     commented.reviewState = ReviewState::commented;
-    QTest::newRow("commented") << commented << "Fix the thing, Open pull request, Reviews commented, 0/0 checks";
+    QTest::newRow("commented") << commented
+                               << "Fix the thing, Open pull request, Reviews commented, 0/0 checks";
 }
 
-void RowTest::accessibilityLabel()
-{
+void RowTest::accessibilityLabel() {
     QFETCH(PullRequestSpec, input);
     QFETCH(QString, label);
     const PullRequestRow row = makeRow(input);
     QCOMPARE(PullRequestRowPresentation(row, false, false).accessibilityLabel(), label);
-    QCOMPARE(PullRequestRowPresentation::accessibilityHint(), QString("Opens this pull request in your browser"));
+    QCOMPARE(PullRequestRowPresentation::accessibilityHint(),
+             QString("Opens this pull request in your browser"));
 }
 
-void RowTest::visitedRowDimsOnlyTheTitle()
-{
+void RowTest::visitedRowDimsOnlyTheTitle() {
     const PullRequestRow row = makeRow(spec());
     const PullRequestRowPresentation fresh(row, false, false);
     const PullRequestRowPresentation visited(row, true, false);
@@ -221,26 +229,29 @@ void RowTest::visitedRowDimsOnlyTheTitle()
     QCOMPARE(visited.checkColor(), fresh.checkColor());
 }
 
-void RowTest::badgesLineUpWhateverTheConflict()
-{
+void RowTest::badgesLineUpWhateverTheConflict() {
     const RowFonts fonts;
     QList<QRectF> reviews;
     QList<QRectF> checks;
     QList<QRectF> conflicts;
-    for (const auto mergeability : {PullRequestMergeability::conflicting, PullRequestMergeability::mergeable,
-                                    PullRequestMergeability::unknown}) {
+    for (const auto mergeability :
+         {PullRequestMergeability::conflicting, PullRequestMergeability::mergeable,
+          PullRequestMergeability::unknown}) {
         PullRequestSpec s = spec();
         s.mergeability = mergeability;
         const PullRequestRow row = makeRow(s);
         const PullRequestRowPresentation presentation(row, false, false);
-        QCOMPARE(presentation.showsConflict(), mergeability == PullRequestMergeability::conflicting);
-        const auto layout = PullRequestRowLayout::compute(presentation, fonts, QRectF(0, 0, 470, 80));
+        QCOMPARE(presentation.showsConflict(),
+                 mergeability == PullRequestMergeability::conflicting);
+        const auto layout =
+            PullRequestRowLayout::compute(presentation, fonts, QRectF(0, 0, 470, 80));
         reviews.append(layout.reviews);
         checks.append(layout.checks);
         conflicts.append(layout.conflict);
         QCOMPARE(layout.conflict.size(), QSizeF(13, 13));
         const QPointF onConflict = layout.conflict.center();
-        QCOMPARE(layout.partAt(onConflict, presentation.showsConflict()) == PullRequestRowLayout::Part::conflict,
+        QCOMPARE(layout.partAt(onConflict, presentation.showsConflict()) ==
+                     PullRequestRowLayout::Part::conflict,
                  presentation.showsConflict());
     }
     QCOMPARE(reviews.at(0), reviews.at(1));
@@ -249,12 +260,12 @@ void RowTest::badgesLineUpWhateverTheConflict()
     QCOMPARE(conflicts.at(0), conflicts.at(1));
 }
 
-void RowTest::layoutKeepsBadgesAndWrapsTitle()
-{
+void RowTest::layoutKeepsBadgesAndWrapsTitle() {
     const RowFonts fonts;
     PullRequestSpec s = spec();
-    s.title = QString("A very long title that cannot possibly fit on one line of a narrow menu window, "
-                      "so it wraps, and then it is cut after its second line for good measure");
+    s.title =
+        QString("A very long title that cannot possibly fit on one line of a narrow menu window, "
+                "so it wraps, and then it is cut after its second line for good measure");
     s.repository = "a-very-long-organisation-name/with-an-even-longer-repository-name";
     s.reviews = {1, 3, 0};
     s.required = 2;
@@ -277,7 +288,8 @@ void RowTest::layoutKeepsBadgesAndWrapsTitle()
     QVERIFY(layout.repositoryText.size() < s.repository.size());
     QVERIFY(layout.author.right() + 7 + 4 <= layout.conflict.left() + 0.01);
     // Tooltips by part.
-    QCOMPARE(layout.partAt(layout.repository.center(), false), PullRequestRowLayout::Part::repository);
+    QCOMPARE(layout.partAt(layout.repository.center(), false),
+             PullRequestRowLayout::Part::repository);
     QCOMPARE(layout.partAt(layout.icon.center(), false), PullRequestRowLayout::Part::icon);
     QCOMPARE(layout.partAt(layout.reviews.center(), false), PullRequestRowLayout::Part::reviews);
     QCOMPARE(layout.partAt(layout.checks.center(), false), PullRequestRowLayout::Part::checks);
@@ -288,12 +300,11 @@ void RowTest::layoutKeepsBadgesAndWrapsTitle()
     const PullRequestRowPresentation shortPresentation(shortRow, false, false);
     const auto shortLayout = PullRequestRowLayout::compute(shortPresentation, fonts, entry);
     QCOMPARE(shortLayout.titleLines, 1);
-    QVERIFY(PullRequestRowLayout::height(shortPresentation, fonts, 470)
-            < PullRequestRowLayout::height(presentation, fonts, 470));
+    QVERIFY(PullRequestRowLayout::height(shortPresentation, fonts, 470) <
+            PullRequestRowLayout::height(presentation, fonts, 470));
 }
 
-void RowTest::warningAddsALine()
-{
+void RowTest::warningAddsALine() {
     const RowFonts fonts;
     // Two pull requests with the same head make the third, based on it, ambiguous.
     PullRequestSpec a = spec();
@@ -305,7 +316,8 @@ void RowTest::warningAddsALine()
     PullRequestSpec c = spec();
     c.number = 3;
     c.base = "shared";
-    const QList<PullRequestRow> rows = StackBuilder::rows({makePullRequest(a), makePullRequest(b), makePullRequest(c)});
+    const QList<PullRequestRow> rows =
+        StackBuilder::rows({makePullRequest(a), makePullRequest(b), makePullRequest(c)});
     const PullRequestRow* warned = nullptr;
     const PullRequestRow* plain = nullptr;
     for (const PullRequestRow& row : rows) {
@@ -321,9 +333,11 @@ void RowTest::warningAddsALine()
     const auto layout = PullRequestRowLayout::compute(withWarning, fonts, QRectF(0, 0, 470, 100));
     QVERIFY(!layout.warning.isEmpty());
     QCOMPARE(layout.warning.top(), layout.detail.bottom() + 5);
-    QVERIFY(PullRequestRowLayout::compute(without, fonts, QRectF(0, 0, 470, 100)).warning.isEmpty());
+    QVERIFY(
+        PullRequestRowLayout::compute(without, fonts, QRectF(0, 0, 470, 100)).warning.isEmpty());
     QCOMPARE(PullRequestRowLayout::height(withWarning, fonts, 470),
-             PullRequestRowLayout::height(without, fonts, 470) + 5 + std::ceil(fonts.warningMetrics.height()));
+             PullRequestRowLayout::height(without, fonts, 470) + 5 +
+                 std::ceil(fonts.warningMetrics.height()));
 }
 
 QTEST_MAIN(RowTest)

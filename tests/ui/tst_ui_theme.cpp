@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QVBoxLayout>
 #include <QtTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -23,16 +23,14 @@ public:
     uint scheme = 0;
 
 public Q_SLOTS:
-    QDBusVariant Read(const QString& group, const QString& key)
-    {
+    QDBusVariant Read(const QString& group, const QString& key) {
         if (group != "org.freedesktop.appearance" || key != "color-scheme")
             return QDBusVariant(QVariant(QString()));
         return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(scheme))));
     }
 };
 
-QColor rgb(int r, int g, int b)
-{
+QColor rgb(int r, int g, int b) {
     return QColor::fromRgb(r, g, b);
 }
 
@@ -53,8 +51,7 @@ private Q_SLOTS:
     void cardBorderStaysInsideTheCard();
 };
 
-void ThemeTest::darkRule_data()
-{
+void ThemeTest::darkRule_data() {
     QTest::addColumn<bool>("darkSwitch");
     QTest::addColumn<bool>("systemDark");
     QTest::addColumn<bool>("dark");
@@ -64,53 +61,54 @@ void ThemeTest::darkRule_data()
     QTest::newRow("both dark") << true << true << true;
 }
 
-void ThemeTest::darkRule()
-{
+void ThemeTest::darkRule() {
     QFETCH(bool, darkSwitch);
     QFETCH(bool, systemDark);
     QFETCH(bool, dark);
     QCOMPARE(Theme::isDark(darkSwitch, systemDark), dark);
 }
 
-void ThemeTest::systemDecision_data()
-{
+void ThemeTest::systemDecision_data() {
     QTest::addColumn<QVariant>("portal");
     QTest::addColumn<QColor>("window");
     QTest::addColumn<bool>("dark");
-    QTest::newRow("portal prefers dark, light palette") << QVariant(uint(1)) << QColor(Qt::white) << true;
-    QTest::newRow("portal prefers light, dark palette") << QVariant(uint(2)) << QColor(Qt::black) << false;
+    QTest::newRow("portal prefers dark, light palette")
+        << QVariant(uint(1)) << QColor(Qt::white) << true;
+    QTest::newRow("portal prefers light, dark palette")
+        << QVariant(uint(2)) << QColor(Qt::black) << false;
     QTest::newRow("no preference, dark palette") << QVariant(uint(0)) << QColor(30, 30, 30) << true;
-    QTest::newRow("no preference, light palette") << QVariant(uint(0)) << QColor(240, 240, 240) << false;
-    QTest::newRow("wrapped value") << QVariant::fromValue(QDBusVariant(QVariant(uint(1)))) << QColor(Qt::white)
-                                   << true;
+    QTest::newRow("no preference, light palette")
+        << QVariant(uint(0)) << QColor(240, 240, 240) << false;
+    QTest::newRow("wrapped value")
+        << QVariant::fromValue(QDBusVariant(QVariant(uint(1)))) << QColor(Qt::white) << true;
     QTest::newRow("no portal, dark palette") << QVariant() << QColor(20, 20, 20) << true;
-    QTest::newRow("text instead of number") << QVariant(QString("dark")) << QColor(Qt::white) << false;
+    QTest::newRow("text instead of number")
+        << QVariant(QString("dark")) << QColor(Qt::white) << false;
 }
 
-void ThemeTest::systemDecision()
-{
+void ThemeTest::systemDecision() {
     QFETCH(QVariant, portal);
     QFETCH(QColor, window);
     QFETCH(bool, dark);
     QCOMPARE(SystemColorScheme::decide(SystemColorScheme::colorSchemeValue(portal), window), dark);
 }
 
-void ThemeTest::portalIsReadAndFollowed()
-{
+void ThemeTest::portalIsReadAndFollowed() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         QSKIP("no session bus");
     FakeSettingsPortal portal;
     portal.scheme = 1;
-    QVERIFY(bus.registerObject("/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerObject("/org/freedesktop/portal/desktop", &portal,
+                               QDBusConnection::ExportAllSlots));
     QVERIFY(bus.registerService("org.freedesktop.portal.Desktop"));
 
     SystemColorScheme scheme;
     QVERIFY(scheme.isDark());
 
     QSignalSpy changed(&scheme, &SystemColorScheme::isDarkChanged);
-    QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
-                                                     "org.freedesktop.portal.Settings", "SettingChanged");
+    QDBusMessage signal = QDBusMessage::createSignal(
+        "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
     signal << QString("org.freedesktop.appearance") << QString("color-scheme")
            << QVariant::fromValue(QDBusVariant(QVariant(uint(2))));
     QVERIFY(bus.send(signal));
@@ -122,8 +120,7 @@ void ThemeTest::portalIsReadAndFollowed()
     bus.unregisterObject("/org/freedesktop/portal/desktop");
 }
 
-void ThemeTest::colours_data()
-{
+void ThemeTest::colours_data() {
     QTest::addColumn<QColor>("actual");
     QTest::addColumn<QColor>("expected");
     QTest::newRow("surface light") << Theme::surface(false) << QColor(Qt::white);
@@ -131,7 +128,8 @@ void ThemeTest::colours_data()
     QTest::newRow("header light") << Theme::headerBackground(false) << rgb(247, 248, 250);
     QTest::newRow("header dark") << Theme::headerBackground(true) << rgb(21, 27, 35);
     QTest::newRow("card light") << Theme::cardSurface(false) << QColor(Qt::white);
-    QTest::newRow("card dark") << Theme::cardSurface(true) << QColor::fromRgbF(0.12f, 0.12f, 0.135f);
+    QTest::newRow("card dark") << Theme::cardSurface(true)
+                               << QColor::fromRgbF(0.12f, 0.12f, 0.135f);
     QTest::newRow("green") << Theme::green() << QColor::fromRgbF(0.102f, 0.498f, 0.216f);
     QTest::newRow("red") << Theme::red() << QColor::fromRgbF(0.812f, 0.133f, 0.18f);
     QTest::newRow("purple") << Theme::purple() << QColor::fromRgbF(0.51f, 0.314f, 0.875f);
@@ -141,16 +139,14 @@ void ThemeTest::colours_data()
     QTest::newRow("brand green") << Theme::brandGreen() << rgb(0, 137, 93);
 }
 
-void ThemeTest::colours()
-{
+void ThemeTest::colours() {
     QFETCH(QColor, actual);
     QFETCH(QColor, expected);
     QCOMPARE(actual.rgba(), expected.rgba());
     QCOMPARE(actual.alpha(), 255);
 }
 
-void ThemeTest::paletteFollowsTheAppearance()
-{
+void ThemeTest::paletteFollowsTheAppearance() {
     const QPalette dark = Theme::palette(true);
     const QPalette light = Theme::palette(false);
     QCOMPARE(dark.color(QPalette::Window), Theme::surface(true));
@@ -160,8 +156,7 @@ void ThemeTest::paletteFollowsTheAppearance()
     QVERIFY(dark.color(QPalette::ButtonText).lightness() > 200);
 }
 
-void ThemeTest::cardBorderStaysInsideTheCard()
-{
+void ThemeTest::cardBorderStaysInsideTheCard() {
     QWidget host;
     host.setFixedSize(200, 160);
     auto* layout = new QVBoxLayout(&host);

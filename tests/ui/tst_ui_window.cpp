@@ -32,20 +32,19 @@ using Operation = FakePullRequestProvider::Operation;
 
 namespace {
 
-bool loadedWithRows(MenuFixture& fixture)
-{
+bool loadedWithRows(MenuFixture& fixture) {
     return fixture.model()->state() == State::loaded() && !fixture.model()->rows().isEmpty();
 }
 
 /// Builds and shows the window and waits for the first refresh to finish.
-PullRequestMenuView* showLoaded(MenuFixture& fixture)
-{
+PullRequestMenuView* showLoaded(MenuFixture& fixture) {
     PullRequestMenuView* view = fixture.build();
     view->show();
     if (!QTest::qWaitForWindowExposed(view))
         return nullptr;
     // The whole refresh, not only its rows: a later showing must not find it still running.
-    if (!QTest::qWaitFor([&] { return loadedWithRows(fixture) && !fixture.model()->isRefreshing(); }, 20000))
+    if (!QTest::qWaitFor(
+            [&] { return loadedWithRows(fixture) && !fixture.model()->isRefreshing(); }, 20000))
         return nullptr;
     return view;
 }
@@ -81,8 +80,7 @@ private Q_SLOTS:
     void borderFollowsAppearanceAndWindow();
 };
 
-void WindowTest::contentChoice_data()
-{
+void WindowTest::contentChoice_data() {
     QTest::addColumn<State>("state");
     QTest::addColumn<bool>("hasRows");
     QTest::addColumn<int>("kind");
@@ -94,24 +92,31 @@ void WindowTest::contentChoice_data()
     const int list = int(ContentChoice::Kind::list);
     const int auth = int(ContentChoice::Kind::authentication);
     const QString checking = "Checking GitHub CLI authentication…";
-    QTest::newRow("idle") << State::idle() << false << status << checking << "person.badge.key" << true;
-    QTest::newRow("idle with rows") << State::idle() << true << status << checking << "person.badge.key" << true;
+    QTest::newRow("idle") << State::idle() << false << status << checking << "person.badge.key"
+                          << true;
+    QTest::newRow("idle with rows")
+        << State::idle() << true << status << checking << "person.badge.key" << true;
     QTest::newRow("checking") << State::checkingAuthentication() << true << status << checking
                               << "person.badge.key" << true;
-    QTest::newRow("loading empty") << State::loading() << false << status << "Loading pull requests…"
-                                   << "arrow.triangle.pull" << true;
-    QTest::newRow("loading with rows") << State::loading() << true << list << "" << "" << false;
-    QTest::newRow("loaded with rows") << State::loaded() << true << list << "" << "" << false;
+    QTest::newRow("loading empty")
+        << State::loading() << false << status << "Loading pull requests…"
+        << "arrow.triangle.pull" << true;
+    QTest::newRow("loading with rows") << State::loading() << true << list << ""
+                                       << "" << false;
+    QTest::newRow("loaded with rows") << State::loaded() << true << list << ""
+                                      << "" << false;
     QTest::newRow("loaded empty") << State::loaded() << false << status
-                                  << "No pull requests involving you were found." << "tray" << false;
-    QTest::newRow("failed") << State::failed("boom") << true << status << "boom" << "exclamationmark.triangle"
-                            << false;
-    QTest::newRow("signed out") << State::signedOut("who?") << true << auth << "" << "" << false;
-    QTest::newRow("unavailable") << State::unavailable("no gh") << false << auth << "" << "" << false;
+                                  << "No pull requests involving you were found."
+                                  << "tray" << false;
+    QTest::newRow("failed") << State::failed("boom") << true << status << "boom"
+                            << "exclamationmark.triangle" << false;
+    QTest::newRow("signed out") << State::signedOut("who?") << true << auth << ""
+                                << "" << false;
+    QTest::newRow("unavailable") << State::unavailable("no gh") << false << auth << ""
+                                 << "" << false;
 }
 
-void WindowTest::contentChoice()
-{
+void WindowTest::contentChoice() {
     QFETCH(State, state);
     QFETCH(bool, hasRows);
     QFETCH(int, kind);
@@ -130,8 +135,7 @@ void WindowTest::contentChoice()
     }
 }
 
-void WindowTest::contentFollowsTheModel()
-{
+void WindowTest::contentFollowsTheModel() {
     MenuFixture fixture;
     fixture.provider->hold(Operation::authentication, true);
     PullRequestMenuView* view = fixture.build();
@@ -141,7 +145,8 @@ void WindowTest::contentFollowsTheModel()
 
     ContentArea* content = view->content();
     QVERIFY(content->stateView() != nullptr);
-    QCOMPARE(content->stateView()->titleLabel()->text(), QString("Checking GitHub CLI authentication…"));
+    QCOMPARE(content->stateView()->titleLabel()->text(),
+             QString("Checking GitHub CLI authentication…"));
     QVERIFY(content->stateView()->findChild<Spinner*>() != nullptr);
     QVERIFY(content->tryAgainButton() == nullptr);
 
@@ -153,8 +158,7 @@ void WindowTest::contentFollowsTheModel()
     QCOMPARE(content->listModel()->rowCount(), fixture.model()->rows().size());
 }
 
-void WindowTest::tryAgainRefreshes()
-{
+void WindowTest::tryAgainRefreshes() {
     MenuFixture fixture;
     fixture.provider->setPullRequests({});
     PullRequestMenuView* view = fixture.build();
@@ -162,7 +166,8 @@ void WindowTest::tryAgainRefreshes()
     QTRY_COMPARE(fixture.model()->state(), State::loaded());
     ContentArea* content = view->content();
     QVERIFY(content->stateView() != nullptr);
-    QCOMPARE(content->stateView()->titleLabel()->text(), QString("No pull requests involving you were found."));
+    QCOMPARE(content->stateView()->titleLabel()->text(),
+             QString("No pull requests involving you were found."));
     QPushButton* retry = content->tryAgainButton();
     QVERIFY(retry != nullptr);
     QCOMPARE(retry->text(), QString("Try Again"));
@@ -175,10 +180,10 @@ void WindowTest::tryAgainRefreshes()
     QVERIFY(content->stateView() == nullptr);
 }
 
-void WindowTest::signInViewCopiesTheCommand()
-{
+void WindowTest::signInViewCopiesTheCommand() {
     MenuFixture fixture;
-    fixture.provider->setAuthenticationStatus(AuthenticationStatus::notAuthenticated("You are not logged in."));
+    fixture.provider->setAuthenticationStatus(
+        AuthenticationStatus::notAuthenticated("You are not logged in."));
     fixture.clipboard->setText("something else");
     PullRequestMenuView* view = fixture.build();
     view->show();
@@ -186,8 +191,9 @@ void WindowTest::signInViewCopiesTheCommand()
     ContentArea* content = view->content();
     QCOMPARE(content->stateView()->titleLabel()->text(), QString("Sign in to GitHub"));
     const auto labels = content->stateView()->findChildren<WrappingLabel*>();
-    QVERIFY(std::any_of(labels.begin(), labels.end(),
-                        [](WrappingLabel* label) { return label->text() == "You are not logged in."; }));
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](WrappingLabel* label) {
+        return label->text() == "You are not logged in.";
+    }));
     QVERIFY(content->copyButton() != nullptr);
     QCOMPARE(content->copyButton()->text(), QString("Copy gh auth login"));
     QTest::mouseClick(content->copyButton(), Qt::LeftButton);
@@ -200,8 +206,7 @@ void WindowTest::signInViewCopiesTheCommand()
     QCOMPARE(content->stateView()->titleLabel()->text(), QString("GitHub CLI unavailable"));
 }
 
-void WindowTest::footerCount_data()
-{
+void WindowTest::footerCount_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("text");
     QTest::newRow("none") << 0 << "0 pull requests";
@@ -210,15 +215,13 @@ void WindowTest::footerCount_data()
     QTest::newRow("many") << 1000 << "1000 pull requests";
 }
 
-void WindowTest::footerCount()
-{
+void WindowTest::footerCount() {
     QFETCH(int, rows);
     QFETCH(QString, text);
     QCOMPARE(MenuFooter::countText(rows), text);
 }
 
-void WindowTest::footerWarningPrefersSettingsError()
-{
+void WindowTest::footerWarningPrefersSettingsError() {
     MenuFixture fixture;
     PullRequestMenuView* view = showLoaded(fixture);
     QVERIFY(view != nullptr);
@@ -241,8 +244,7 @@ void WindowTest::footerWarningPrefersSettingsError()
     QCOMPARE(footer->warningLabel()->toolTip(), *fixture.model()->settingsError());
 }
 
-void WindowTest::updatedTimeStaysCurrentOnlyWhileShown()
-{
+void WindowTest::updatedTimeStaysCurrentOnlyWhileShown() {
     MenuFixture fixture;
     PullRequestMenuView* view = showLoaded(fixture);
     QVERIFY(view != nullptr);
@@ -260,8 +262,7 @@ void WindowTest::updatedTimeStaysCurrentOnlyWhileShown()
     QVERIFY(view->footer()->isTicking());
 }
 
-void WindowTest::relativeTime_data()
-{
+void WindowTest::relativeTime_data() {
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QString>("text");
     QTest::newRow("future") << -30 << "0 sec";
@@ -272,16 +273,14 @@ void WindowTest::relativeTime_data()
     QTest::newRow("days") << 3 * 86400 << "3 days, 0 hr";
 }
 
-void WindowTest::relativeTime()
-{
+void WindowTest::relativeTime() {
     QFETCH(int, seconds);
     QFETCH(QString, text);
     const QDateTime now(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
     QCOMPARE(RelativeTimeText::format(now.addSecs(-seconds), now), text);
 }
 
-void WindowTest::everyShowingRefreshes()
-{
+void WindowTest::everyShowingRefreshes() {
     MenuFixture fixture;
     PullRequestMenuView* view = showLoaded(fixture);
     QVERIFY(view != nullptr);
@@ -296,8 +295,7 @@ void WindowTest::everyShowingRefreshes()
     QTRY_COMPARE(fixture.provider->calls(Operation::authentication), first + 2);
 }
 
-void WindowTest::clickingARowRecordsTheVisitThenOpens()
-{
+void WindowTest::clickingARowRecordsTheVisitThenOpens() {
     MenuFixture fixture;
     const WindowHandle window = fixture.windows->addWindow();
     fixture.windows->setKeyWindow(window);
@@ -315,8 +313,7 @@ void WindowTest::clickingARowRecordsTheVisitThenOpens()
     QVERIFY(first.data(PullRequestListModel::VisitedRole).toBool());
 }
 
-void WindowTest::editorFlowShowsProgressThenTheError()
-{
+void WindowTest::editorFlowShowsProgressThenTheError() {
     MenuFixture fixture;
     PullRequestMenuView* view = showLoaded(fixture);
     QVERIFY(view != nullptr);
@@ -327,8 +324,9 @@ void WindowTest::editorFlowShowsProgressThenTheError()
     // No project directory: the model answers at once with its message.
     view->content()->openInEditor(pullRequest);
     QVERIFY(progress.count() >= 1);
-    QTRY_COMPARE(state->externalActionError(),
-                 std::optional<QString>("Open Menu > Repositories and set Project Directory first."));
+    QTRY_COMPARE(
+        state->externalActionError(),
+        std::optional<QString>("Open Menu > Repositories and set Project Directory first."));
     QCOMPARE(state->editorProgress(), std::nullopt);
     QVERIFY(view->errorCard() != nullptr);
     QCOMPARE(view->errorCard()->message(), *state->externalActionError());
@@ -341,11 +339,11 @@ void WindowTest::editorFlowShowsProgressThenTheError()
     view->content()->openInEditor(pullRequest);
     QTRY_VERIFY(state->externalActionError().has_value());
     QVERIFY(errors.count() >= 2);
-    QVERIFY(state->externalActionError()->startsWith("The repository directory does not exist at "));
+    QVERIFY(
+        state->externalActionError()->startsWith("The repository directory does not exist at "));
 }
 
-void WindowTest::editorFlowIgnoresASecondRequest()
-{
+void WindowTest::editorFlowIgnoresASecondRequest() {
     MenuFixture fixture;
     PullRequestMenuView* view = showLoaded(fixture);
     QVERIFY(view != nullptr);
@@ -364,8 +362,7 @@ void WindowTest::editorFlowIgnoresASecondRequest()
     QVERIFY(!view->mainColumn()->isEnabled());
 }
 
-void WindowTest::errorCardCopiesAndDismisses()
-{
+void WindowTest::errorCardCopiesAndDismisses() {
     MenuFixture fixture;
     PullRequestMenuView* view = showLoaded(fixture);
     QVERIFY(view != nullptr);
@@ -375,7 +372,8 @@ void WindowTest::errorCardCopiesAndDismisses()
     QCOMPARE(card->copyButton()->toolTip(), QString("Copy error title and message"));
     QCOMPARE(card->copyButton()->accessibleName(), QString("Copy error title and message"));
     QTest::mouseClick(card->copyButton(), Qt::LeftButton);
-    QCOMPARE(fixture.clipboard->text(), QString("Unable to Open Editor\n\ngit worktree add failed (exit 128)."));
+    QCOMPARE(fixture.clipboard->text(),
+             QString("Unable to Open Editor\n\ngit worktree add failed (exit 128)."));
 
     QCOMPARE(card->okButton()->text(), QString("OK"));
     QVERIFY(card->okButton()->isDefault());
@@ -385,8 +383,7 @@ void WindowTest::errorCardCopiesAndDismisses()
     QVERIFY(view->mainColumn()->isEnabled());
 }
 
-void WindowTest::longErrorScrollsInsideItsArea()
-{
+void WindowTest::longErrorScrollsInsideItsArea() {
     MenuFixture fixture;
     PullRequestMenuView* view = showLoaded(fixture);
     QVERIFY(view != nullptr);
@@ -404,8 +401,7 @@ void WindowTest::longErrorScrollsInsideItsArea()
     QTRY_VERIFY(card->messageArea()->height() < 60);
 }
 
-void WindowTest::overlaysBlockTheColumn()
-{
+void WindowTest::overlaysBlockTheColumn() {
     MenuFixture fixture;
     PullRequestMenuView* view = showLoaded(fixture);
     QVERIFY(view != nullptr);
@@ -430,15 +426,13 @@ void WindowTest::overlaysBlockTheColumn()
     QCOMPARE(state->externalActionError(), std::optional<QString>("failed"));
 }
 
-void WindowTest::notificationsAlert_data()
-{
+void WindowTest::notificationsAlert_data() {
     QTest::addColumn<int>("button");
     QTest::newRow("open system settings") << 0;
     QTest::newRow("cancel") << 1;
 }
 
-void WindowTest::notificationsAlert()
-{
+void WindowTest::notificationsAlert() {
     QFETCH(int, button);
     MenuFixture fixture;
     PullRequestMenuView* view = showLoaded(fixture);
@@ -449,8 +443,10 @@ void WindowTest::notificationsAlert()
     QVERIFY(alert != nullptr);
     QVERIFY(alert->isVisible());
     QCOMPARE(alert->titleLabel()->text(), QString("Notifications Are Disabled"));
-    QCOMPARE(alert->messageLabel()->text(),
-             QString("Enable notifications for Brindlecot, then turn the notification you want on again."));
+    QCOMPARE(
+        alert->messageLabel()->text(),
+        QString(
+            "Enable notifications for Brindlecot, then turn the notification you want on again."));
     const QList<QPushButton*> buttons = alert->buttons();
     QCOMPARE(buttons.size(), 2);
     QCOMPARE(buttons.at(0)->text(), QString("Open System Settings"));
@@ -476,8 +472,7 @@ void WindowTest::notificationsAlert()
     QCOMPARE(fixture.model()->notificationSettingsRequired(), false);
 }
 
-void WindowTest::headerOpensTheWebsite()
-{
+void WindowTest::headerOpensTheWebsite() {
     MenuFixture fixture;
     PullRequestMenuView* view = showLoaded(fixture);
     QVERIFY(view != nullptr);
@@ -499,8 +494,7 @@ void WindowTest::headerOpensTheWebsite()
     QTRY_VERIFY(!view->header()->spinner()->isVisible());
 }
 
-void WindowTest::darkSwitchDrawsDarkAndOutlines()
-{
+void WindowTest::darkSwitchDrawsDarkAndOutlines() {
     MenuFixture fixture;
     PullRequestMenuView* view = showLoaded(fixture);
     QVERIFY(view != nullptr);
@@ -523,8 +517,7 @@ void WindowTest::darkSwitchDrawsDarkAndOutlines()
     QVERIFY(!view->darkMode());
 }
 
-void WindowTest::borderFollowsAppearanceAndWindow()
-{
+void WindowTest::borderFollowsAppearanceAndWindow() {
     auto countOverlays = [](QWidget* window) {
         return window->findChildren<WindowBorderOverlayView*>(Qt::FindDirectChildrenOnly).size();
     };

@@ -14,8 +14,7 @@ int g_registeredFiles = 0;
 
 } // namespace
 
-QStringList AppFonts::bundledFontFiles(const ResourceBundle& bundle)
-{
+QStringList AppFonts::bundledFontFiles(const ResourceBundle& bundle) {
     QStringList all = bundle.resourcePaths(QStringLiteral("ttf"), QStringLiteral("Fonts"));
     all += bundle.resourcePaths(QStringLiteral("ttf"));
     QStringList unique;
@@ -32,8 +31,7 @@ QStringList AppFonts::bundledFontFiles(const ResourceBundle& bundle)
     return unique;
 }
 
-void AppFonts::registerBundledFonts()
-{
+void AppFonts::registerBundledFonts() {
     if (g_didRegister)
         return;
     g_didRegister = true;
@@ -43,7 +41,6 @@ void AppFonts::registerBundledFonts()
     }
 }
 
-int AppFonts::registeredFileCount()
-{
+int AppFonts::registeredFileCount() {
     return g_registeredFiles;
 }

@@ -2,8 +2,8 @@
 
 #include "platform/DBusNotificationCenter.h"
 
-std::shared_ptr<NotificationCenter> AppNotificationCenter::shared()
-{
-    static const std::shared_ptr<NotificationCenter> center = std::make_shared<DBusNotificationCenter>();
+std::shared_ptr<NotificationCenter> AppNotificationCenter::shared() {
+    static const std::shared_ptr<NotificationCenter> center =
+        std::make_shared<DBusNotificationCenter>();
     return center;
 }

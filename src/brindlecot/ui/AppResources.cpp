@@ -9,14 +9,13 @@
 
 namespace {
 
-bool opens(const QString& path)
-{
+bool opens(const QString& path) {
     return QFileInfo(path).isDir();
 }
 
-ResourceBundle findOrStop()
-{
-    auto found = AppResources::locate(QCoreApplication::applicationDirPath(), AppResources::buildLocation());
+ResourceBundle findOrStop() {
+    auto found =
+        AppResources::locate(QCoreApplication::applicationDirPath(), AppResources::buildLocation());
     if (auto* bundle = std::get_if<ResourceBundle>(&found))
         return *bundle;
     // Without its bundle the window has neither icons nor fonts: stop at once, as a fatal
@@ -28,11 +27,10 @@ ResourceBundle findOrStop()
 } // namespace
 
 std::variant<ResourceBundle, QString> AppResources::locate(const QString& applicationDir,
-                                                           const QString& buildLocation)
-{
+                                                           const QString& buildLocation) {
     const QDir application(applicationDir);
-    const QString installed = QDir::cleanPath(
-        application.filePath(QStringLiteral("../share/brindlecot/") + ResourceBundle::folderName()));
+    const QString installed = QDir::cleanPath(application.filePath(
+        QStringLiteral("../share/brindlecot/") + ResourceBundle::folderName()));
     if (opens(installed))
         return ResourceBundle(installed);
 
@@ -41,17 +39,15 @@ std::variant<ResourceBundle, QString> AppResources::locate(const QString& applic
         return ResourceBundle(beside);
     if (!buildLocation.isEmpty() && opens(buildLocation))
         return ResourceBundle(QDir::cleanPath(buildLocation));
-    return QStringLiteral("could not load resource bundle: from ") + beside + QStringLiteral(" or ")
-        + buildLocation;
+    return QStringLiteral("could not load resource bundle: from ") + beside +
+           QStringLiteral(" or ") + buildLocation;
 }
 
-QString AppResources::buildLocation()
-{
+QString AppResources::buildLocation() {
     return QStringLiteral(BRINDLECOT_BUILD_BUNDLE_DIR);
 }
 
-const ResourceBundle& AppResources::bundle()
-{
+const ResourceBundle& AppResources::bundle() {
     static const ResourceBundle bundle = findOrStop();
     return bundle;
 }

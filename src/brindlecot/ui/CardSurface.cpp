@@ -18,15 +18,13 @@ class CardBorder : public QWidget {
 public:
     CardBorder(CardSurface* card)
         : QWidget(card)
-        , m_card(card)
-    {
+        , m_card(card) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QColor color = Theme::separator(m_card->isDark());
@@ -36,7 +34,8 @@ protected:
         painter.setPen(pen);
         // Stroked inside the edge, so the card keeps its outer size.
         const QRectF inner = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.drawRoundedRect(inner, CardSurface::cornerRadius - 0.5, CardSurface::cornerRadius - 0.5);
+        painter.drawRoundedRect(inner, CardSurface::cornerRadius - 0.5,
+                                CardSurface::cornerRadius - 0.5);
     }
 
 private:
@@ -47,8 +46,7 @@ private:
 
 CardSurface::CardSurface(int outerMargin, QWidget* parent)
     : QWidget(parent)
-    , m_margin(outerMargin)
-{
+    , m_margin(outerMargin) {
     m_layout = new QVBoxLayout(this);
     m_border = new CardBorder(this);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -56,13 +54,11 @@ CardSurface::CardSurface(int outerMargin, QWidget* parent)
     m_layout->setSpacing(0);
 }
 
-QRectF CardSurface::cardRect() const
-{
+QRectF CardSurface::cardRect() const {
     return QRectF(rect()).adjusted(m_margin, m_margin, -m_margin, -m_margin);
 }
 
-void CardSurface::setDark(bool dark)
-{
+void CardSurface::setDark(bool dark) {
     if (m_dark == dark)
         return;
     m_dark = dark;
@@ -70,15 +66,13 @@ void CardSurface::setDark(bool dark)
     m_border->update();
 }
 
-void CardSurface::resizeEvent(QResizeEvent* event)
-{
+void CardSurface::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_border->setGeometry(cardRect().toRect());
     m_border->raise();
 }
 
-void CardSurface::paintEvent(QPaintEvent*)
-{
+void CardSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
@@ -93,16 +87,15 @@ void CardSurface::paintEvent(QPaintEvent*)
         QColor color(0, 0, 0);
         color.setAlphaF(kShadowOpacity / steps);
         painter.setBrush(color);
-        painter.drawRoundedRect(shadow.adjusted(-spread, -spread, spread, spread), cornerRadius + spread,
-                                cornerRadius + spread);
+        painter.drawRoundedRect(shadow.adjusted(-spread, -spread, spread, spread),
+                                cornerRadius + spread, cornerRadius + spread);
     }
 
     painter.setBrush(Theme::cardSurface(m_dark));
     painter.drawRoundedRect(card, cornerRadius, cornerRadius);
 }
 
-void CardSurface::childEvent(QChildEvent* event)
-{
+void CardSurface::childEvent(QChildEvent* event) {
     QWidget::childEvent(event);
     if (event->type() == QEvent::ChildAdded && m_border != nullptr)
         QMetaObject::invokeMethod(m_border, &QWidget::raise, Qt::QueuedConnection);

@@ -22,8 +22,8 @@ class ContentArea : public QWidget {
     Q_OBJECT
 
 public:
-    ContentArea(PullRequestMenuModel* model, MenuViewState* viewState, std::shared_ptr<Clipboard> clipboard,
-                QWidget* parent = nullptr);
+    ContentArea(PullRequestMenuModel* model, MenuViewState* viewState,
+                std::shared_ptr<Clipboard> clipboard, QWidget* parent = nullptr);
     ~ContentArea() override;
 
     const ContentChoice& choice() const { return m_choice; }
@@ -49,8 +49,8 @@ private:
     void rebuildStateView();
     void retry();
 
-    static QCoro::Task<void> runEditor(QPointer<PullRequestMenuModel> model, QPointer<MenuViewState> viewState,
-                                       PullRequest pullRequest);
+    static QCoro::Task<void> runEditor(QPointer<PullRequestMenuModel> model,
+                                       QPointer<MenuViewState> viewState, PullRequest pullRequest);
 
     PullRequestMenuModel* m_model;
     MenuViewState* m_viewState;

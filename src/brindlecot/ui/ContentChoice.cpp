@@ -2,8 +2,7 @@
 
 namespace {
 
-ContentChoice status(QString title, QString systemImage, QString resourceImage, bool progress)
-{
+ContentChoice status(QString title, QString systemImage, QString resourceImage, bool progress) {
     ContentChoice choice;
     choice.kind = ContentChoice::Kind::status;
     choice.title = std::move(title);
@@ -13,8 +12,7 @@ ContentChoice status(QString title, QString systemImage, QString resourceImage, 
     return choice;
 }
 
-ContentChoice authentication(QString message, bool unavailable)
-{
+ContentChoice authentication(QString message, bool unavailable) {
     ContentChoice choice;
     choice.kind = ContentChoice::Kind::authentication;
     choice.message = std::move(message);
@@ -22,8 +20,7 @@ ContentChoice authentication(QString message, bool unavailable)
     return choice;
 }
 
-ContentChoice list()
-{
+ContentChoice list() {
     ContentChoice choice;
     choice.kind = ContentChoice::Kind::list;
     return choice;
@@ -31,24 +28,25 @@ ContentChoice list()
 
 } // namespace
 
-ContentChoice ContentChoice::choose(const PullRequestMenuModel::State& state, bool hasRows)
-{
+ContentChoice ContentChoice::choose(const PullRequestMenuModel::State& state, bool hasRows) {
     using Kind = PullRequestMenuModel::State::Kind;
     switch (state.kind()) {
     case Kind::idle:
     case Kind::checkingAuthentication:
-        return status(QStringLiteral("Checking GitHub CLI authentication…"), QStringLiteral("person.badge.key"), {},
-                      true);
+        return status(QStringLiteral("Checking GitHub CLI authentication…"),
+                      QStringLiteral("person.badge.key"), {}, true);
     case Kind::loading:
         if (!hasRows) {
-            return status(QStringLiteral("Loading pull requests…"), QStringLiteral("arrow.triangle.pull"),
+            return status(QStringLiteral("Loading pull requests…"),
+                          QStringLiteral("arrow.triangle.pull"),
                           QStringLiteral("brindlecot-zap-black-cutout"), true);
         }
         return list();
     case Kind::loaded:
         if (hasRows)
             return list();
-        return status(QStringLiteral("No pull requests involving you were found."), QStringLiteral("tray"), {}, false);
+        return status(QStringLiteral("No pull requests involving you were found."),
+                      QStringLiteral("tray"), {}, false);
     case Kind::failed:
         return status(state.message(), QStringLiteral("exclamationmark.triangle"), {}, false);
     case Kind::signedOut:

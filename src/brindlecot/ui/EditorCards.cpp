@@ -15,8 +15,7 @@
 
 namespace {
 
-QVBoxLayout* cardColumn(CardSurface* card)
-{
+QVBoxLayout* cardColumn(CardSurface* card) {
     auto* inner = new QWidget(card);
     inner->setAttribute(Qt::WA_TranslucentBackground);
     card->contentLayout()->addWidget(inner);
@@ -29,8 +28,7 @@ QVBoxLayout* cardColumn(CardSurface* card)
 } // namespace
 
 EditorProgressCard::EditorProgressCard(QWidget* parent)
-    : CardSurface(24, parent)
-{
+    : CardSurface(24, parent) {
     QVBoxLayout* column = cardColumn(this);
     auto* title = new QLabel(QStringLiteral("Opening in Editor"), this);
     title->setFont(TextStyles::systemHeadline());
@@ -47,21 +45,18 @@ EditorProgressCard::EditorProgressCard(QWidget* parent)
     column->addWidget(m_bar);
 }
 
-void EditorProgressCard::setProgress(const QString& text)
-{
+void EditorProgressCard::setProgress(const QString& text) {
     m_text->setText(text);
     m_bar->setAccessibleName(text);
 }
 
-QString EditorErrorCard::copyText(const QString& message)
-{
+QString EditorErrorCard::copyText(const QString& message) {
     return QStringLiteral("Unable to Open Editor\n\n") + message;
 }
 
 EditorErrorCard::EditorErrorCard(std::shared_ptr<Clipboard> clipboard, QWidget* parent)
     : CardSurface(24, parent)
-    , m_clipboard(std::move(clipboard))
-{
+    , m_clipboard(std::move(clipboard)) {
     QVBoxLayout* column = cardColumn(this);
     auto* top = new QHBoxLayout();
     auto* title = new QLabel(QStringLiteral("Unable to Open Editor"), this);
@@ -71,7 +66,8 @@ EditorErrorCard::EditorErrorCard(std::shared_ptr<Clipboard> clipboard, QWidget* 
     m_copy = new QToolButton(this);
     m_copy->setAutoRaise(true);
     m_copy->setIconSize(QSize(16, 16));
-    m_copy->setIcon(IconPainter::symbolIcon(QStringLiteral("doc.on.doc"), palette().color(QPalette::WindowText)));
+    m_copy->setIcon(IconPainter::symbolIcon(QStringLiteral("doc.on.doc"),
+                                            palette().color(QPalette::WindowText)));
     m_copy->setToolTip(QStringLiteral("Copy error title and message"));
     m_copy->setAccessibleName(QStringLiteral("Copy error title and message"));
     connect(m_copy, &QToolButton::clicked, this, [this] {
@@ -107,29 +103,27 @@ EditorErrorCard::EditorErrorCard(std::shared_ptr<Clipboard> clipboard, QWidget* 
     column->addLayout(bottom);
 }
 
-void EditorErrorCard::setMessage(const QString& message)
-{
+void EditorErrorCard::setMessage(const QString& message) {
     m_message = message;
     m_label->setText(message);
     fitMessageArea();
 }
 
-void EditorErrorCard::fitMessageArea()
-{
+void EditorErrorCard::fitMessageArea() {
     // As tall as the wrapped message, but never more than 240: a longer one scrolls.
-    const int width = qMax(50, m_area->width() > 0 ? m_area->viewport()->width() : this->width() - 2 * outerMargin() - 40);
+    const int width = qMax(50, m_area->width() > 0 ? m_area->viewport()->width()
+                                                   : this->width() - 2 * outerMargin() - 40);
     const int natural = m_label->heightForWidth(width);
-    m_area->setFixedHeight(qMin(qMax(natural, m_label->fontMetrics().height()), maximumMessageHeight));
+    m_area->setFixedHeight(
+        qMin(qMax(natural, m_label->fontMetrics().height()), maximumMessageHeight));
 }
 
-void EditorErrorCard::resizeEvent(QResizeEvent* event)
-{
+void EditorErrorCard::resizeEvent(QResizeEvent* event) {
     CardSurface::resizeEvent(event);
     fitMessageArea();
 }
 
-void EditorErrorCard::keyPressEvent(QKeyEvent* event)
-{
+void EditorErrorCard::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         m_ok->click();
         return;

@@ -8,10 +8,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-EmptyStateView::EmptyStateView(const QString& title, const QString& systemImage, const QString& resourceImage,
-                               QWidget* parent)
-    : QWidget(parent)
-{
+EmptyStateView::EmptyStateView(const QString& title, const QString& systemImage,
+                               const QString& resourceImage, QWidget* parent)
+    : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(10);

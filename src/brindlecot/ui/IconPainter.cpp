@@ -17,8 +17,7 @@
 namespace {
 
 /// Parsed icons by name; a name whose file is missing or broken maps to null.
-QSvgRenderer* renderer(const QString& name)
-{
+QSvgRenderer* renderer(const QString& name) {
     static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
     const auto found = cache.constFind(name);
     if (found != cache.constEnd())
@@ -34,8 +33,7 @@ QSvgRenderer* renderer(const QString& name)
 }
 
 void paintRendered(QPainter* painter, const QRectF& rect, QSvgRenderer* svg, bool isTemplate,
-                   const QColor& tint)
-{
+                   const QColor& tint) {
     if (!isTemplate) {
         svg->render(painter, rect);
         return;
@@ -57,19 +55,20 @@ void paintRendered(QPainter* painter, const QRectF& rect, QSvgRenderer* svg, boo
 }
 
 /// The fallback symbol: a dashed square around a question mark.
-void paintDashedQuestionMark(QPainter* painter, const QRectF& rect, const QColor& tint)
-{
+void paintDashedQuestionMark(QPainter* painter, const QRectF& rect, const QColor& tint) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPen pen(tint, qMax(1.0, rect.width() / 14.0), Qt::DashLine);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
     const qreal inset = pen.widthF();
-    painter->drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), rect.width() / 6, rect.width() / 6);
+    painter->drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), rect.width() / 6,
+                             rect.width() / 6);
     const QString mark = SystemSymbol::resourceName(SystemSymbol::fallbackSymbol());
     if (QSvgRenderer* svg = renderer(mark)) {
         const qreal side = rect.width() * 0.6;
-        paintRendered(painter, QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), svg,
+        paintRendered(painter,
+                      QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), svg,
                       true, tint);
     } else {
         QFont font = painter->font();
@@ -80,8 +79,7 @@ void paintDashedQuestionMark(QPainter* painter, const QRectF& rect, const QColor
     painter->restore();
 }
 
-QIcon iconFromPainting(const std::function<void(QPainter*, const QRectF&)>& paint)
-{
+QIcon iconFromPainting(const std::function<void(QPainter*, const QRectF&)>& paint) {
     QIcon icon;
     for (const qreal scale : {1.0, 2.0}) {
         QPixmap pixmap(QSize(16, 16) * scale);
@@ -98,8 +96,7 @@ QIcon iconFromPainting(const std::function<void(QPainter*, const QRectF&)>& pain
 } // namespace
 
 bool IconPainter::paintResourceIcon(QPainter* painter, const QRectF& rect, const QString& name,
-                                    bool isTemplate, const QColor& tint)
-{
+                                    bool isTemplate, const QColor& tint) {
     if (QSvgRenderer* svg = renderer(name)) {
         paintRendered(painter, rect, svg, isTemplate, tint);
         return true;
@@ -109,8 +106,7 @@ bool IconPainter::paintResourceIcon(QPainter* painter, const QRectF& rect, const
 }
 
 void IconPainter::paintSystemSymbol(QPainter* painter, const QRectF& rect, const QString& symbol,
-                                    const QColor& tint)
-{
+                                    const QColor& tint) {
     const QString name = SystemSymbol::resourceName(symbol);
     QSvgRenderer* svg = name.isEmpty() ? nullptr : renderer(name);
     if (svg == nullptr || symbol == SystemSymbol::fallbackSymbol()) {
@@ -120,26 +116,22 @@ void IconPainter::paintSystemSymbol(QPainter* painter, const QRectF& rect, const
     paintRendered(painter, rect, svg, true, tint);
 }
 
-QIcon IconPainter::menuIcon(const QString& name, const QColor& tint)
-{
+QIcon IconPainter::menuIcon(const QString& name, const QColor& tint) {
     return iconFromPainting([&](QPainter* painter, const QRectF& rect) {
         paintResourceIcon(painter, rect, name, true, tint);
     });
 }
 
-QIcon IconPainter::symbolIcon(const QString& symbol, const QColor& tint)
-{
+QIcon IconPainter::symbolIcon(const QString& symbol, const QColor& tint) {
     return iconFromPainting([&](QPainter* painter, const QRectF& rect) {
         paintSystemSymbol(painter, rect, symbol, tint);
     });
 }
 
-QIcon IconPainter::emptyIcon()
-{
+QIcon IconPainter::emptyIcon() {
     return iconFromPainting([](QPainter*, const QRectF&) {});
 }
 
-bool IconPainter::hasResourceIcon(const QString& name)
-{
+bool IconPainter::hasResourceIcon(const QString& name) {
     return renderer(name) != nullptr;
 }

@@ -13,8 +13,7 @@
 MenuFooter::MenuFooter(PullRequestMenuModel* model, std::function<QDateTime()> now, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_now(std::move(now))
-{
+    , m_now(std::move(now)) {
     setFixedHeight(38);
     setFont(TextStyles::font(AppFont::geist, TextStyle::caption));
     auto* row = new QHBoxLayout(this);
@@ -37,13 +36,12 @@ MenuFooter::MenuFooter(PullRequestMenuModel* model, std::function<QDateTime()> n
     setDark(false);
 }
 
-QString MenuFooter::countText(qsizetype rows)
-{
-    return QString::number(rows) + QStringLiteral(" pull request") + (rows == 1 ? QString() : QStringLiteral("s"));
+QString MenuFooter::countText(qsizetype rows) {
+    return QString::number(rows) + QStringLiteral(" pull request") +
+           (rows == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString MenuFooter::warningText(const PullRequestMenuModel& model)
-{
+QString MenuFooter::warningText(const PullRequestMenuModel& model) {
     if (model.settingsError())
         return *model.settingsError();
     if (model.refreshError())
@@ -51,8 +49,7 @@ QString MenuFooter::warningText(const PullRequestMenuModel& model)
     return {};
 }
 
-void MenuFooter::setDark(bool dark)
-{
+void MenuFooter::setDark(bool dark) {
     m_dark = dark;
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Theme::secondaryLabel(dark));
@@ -66,8 +63,7 @@ void MenuFooter::setDark(bool dark)
     refresh();
 }
 
-void MenuFooter::refresh()
-{
+void MenuFooter::refresh() {
     m_count->setText(countText(m_model->rows().size()));
     const QString warning = warningText(*m_model);
     m_warning->setText(warning);
@@ -76,8 +72,7 @@ void MenuFooter::refresh()
     refreshUpdated();
 }
 
-void MenuFooter::refreshUpdated()
-{
+void MenuFooter::refreshUpdated() {
     const std::optional<QDateTime>& last = m_model->lastRefreshed();
     m_updated->setVisible(last.has_value());
     if (!last) {
@@ -91,20 +86,17 @@ void MenuFooter::refreshUpdated()
         m_tick.start(int(RelativeTimeText::millisecondsUntilChange(*last, now)));
 }
 
-void MenuFooter::showEvent(QShowEvent* event)
-{
+void MenuFooter::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refreshUpdated();
 }
 
-void MenuFooter::hideEvent(QHideEvent* event)
-{
+void MenuFooter::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_tick.stop();
 }
 
-void MenuFooter::paintEvent(QPaintEvent*)
-{
+void MenuFooter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::surface(m_dark));
 }

@@ -16,7 +16,8 @@ class MenuFooter : public QWidget {
     Q_OBJECT
 
 public:
-    MenuFooter(PullRequestMenuModel* model, std::function<QDateTime()> now, QWidget* parent = nullptr);
+    MenuFooter(PullRequestMenuModel* model, std::function<QDateTime()> now,
+               QWidget* parent = nullptr);
 
     static QString countText(qsizetype rows);
     /// `settingsError` before `refreshError`; empty when neither is set.

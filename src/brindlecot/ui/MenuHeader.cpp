@@ -14,8 +14,7 @@
 
 MenuHeader::MenuHeader(PullRequestMenuModel* model, OptionsMenu* options, QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
-{
+    , m_model(model) {
     setFixedHeight(45);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 14, 0);
@@ -27,7 +26,8 @@ MenuHeader::MenuHeader(PullRequestMenuModel* model, OptionsMenu* options, QWidge
 
     m_wordmark = new Wordmark(this);
     m_wordmark->setToolTip(QStringLiteral("Open ") + productWebsite().host());
-    connect(m_wordmark, &Wordmark::clicked, this, [] { ExternalNavigation::open(productWebsite()); });
+    connect(m_wordmark, &Wordmark::clicked, this,
+            [] { ExternalNavigation::open(productWebsite()); });
     row->addWidget(m_wordmark, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -41,14 +41,12 @@ MenuHeader::MenuHeader(PullRequestMenuModel* model, OptionsMenu* options, QWidge
     row->addWidget(options, 0, Qt::AlignVCenter);
 }
 
-void MenuHeader::setDark(bool dark)
-{
+void MenuHeader::setDark(bool dark) {
     m_dark = dark;
     update();
 }
 
-void MenuHeader::paintEvent(QPaintEvent*)
-{
+void MenuHeader::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::headerBackground(m_dark));
 }

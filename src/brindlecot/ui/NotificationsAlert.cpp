@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 
 NotificationsAlert::NotificationsAlert(QWidget* parent)
-    : CardSurface(24, parent)
-{
+    : CardSurface(24, parent) {
     auto* inner = new QWidget(this);
     inner->setAttribute(Qt::WA_TranslucentBackground);
     contentLayout()->addWidget(inner);
@@ -39,8 +38,7 @@ NotificationsAlert::NotificationsAlert(QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, &NotificationsAlert::cancelled);
 }
 
-void NotificationsAlert::keyPressEvent(QKeyEvent* event)
-{
+void NotificationsAlert::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         m_open->click();
         return;

@@ -15,9 +15,9 @@ public:
     explicit NotificationsAlert(QWidget* parent = nullptr);
 
     static QString title() { return QStringLiteral("Notifications Are Disabled"); }
-    static QString message()
-    {
-        return QStringLiteral("Enable notifications for Brindlecot, then turn the notification you want on again.");
+    static QString message() {
+        return QStringLiteral(
+            "Enable notifications for Brindlecot, then turn the notification you want on again.");
     }
 
     QLabel* titleLabel() const { return m_title; }

@@ -12,31 +12,33 @@
 
 namespace {
 
-QCoro::Task<void> awaitTask(QCoro::Task<void> task)
-{
+QCoro::Task<void> awaitTask(QCoro::Task<void> task) {
     co_await std::move(task);
 }
 
-QString pollingTitle(PollingInterval interval)
-{
+QString pollingTitle(PollingInterval interval) {
     switch (interval) {
-    case PollingInterval::oneMinute: return QStringLiteral("1 minute");
-    case PollingInterval::fiveMinutes: return QStringLiteral("5 minutes");
-    case PollingInterval::thirtyMinutes: return QStringLiteral("30 minutes");
-    case PollingInterval::oneHour: return QStringLiteral("1 hour");
+    case PollingInterval::oneMinute:
+        return QStringLiteral("1 minute");
+    case PollingInterval::fiveMinutes:
+        return QStringLiteral("5 minutes");
+    case PollingInterval::thirtyMinutes:
+        return QStringLiteral("30 minutes");
+    case PollingInterval::oneHour:
+        return QStringLiteral("1 hour");
     }
     return {};
 }
 
 } // namespace
 
-OptionsMenu::OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, Hooks hooks, QWidget* parent)
+OptionsMenu::OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, Hooks hooks,
+                         QWidget* parent)
     : QToolButton(parent)
     , m_model(model)
     , m_viewState(viewState)
     , m_hooks(std::move(hooks))
-    , m_menu(new QMenu(this))
-{
+    , m_menu(new QMenu(this)) {
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -50,7 +52,8 @@ OptionsMenu::OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, 
     const auto refresh = [this] { refreshItems(); };
     connect(m_model, &PullRequestMenuModel::accountChanged, this, refresh);
     connect(m_model, &PullRequestMenuModel::pollingIntervalChanged, this, refresh);
-    connect(m_model, &PullRequestMenuModel::newPullRequestNotificationsEnabledChanged, this, refresh);
+    connect(m_model, &PullRequestMenuModel::newPullRequestNotificationsEnabledChanged, this,
+            refresh);
     connect(m_model, &PullRequestMenuModel::unblockedNotificationsEnabledChanged, this, refresh);
     connect(m_model, &PullRequestMenuModel::launchAtLoginEnabledChanged, this, refresh);
     connect(m_model, &PullRequestMenuModel::reviewerFilterChanged, this, refresh);
@@ -61,13 +64,11 @@ OptionsMenu::OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, 
     connect(m_menu, &QMenu::aboutToShow, this, refresh);
 }
 
-QSize OptionsMenu::sizeHint() const
-{
+QSize OptionsMenu::sizeHint() const {
     return {22, 22};
 }
 
-void OptionsMenu::paintEvent(QPaintEvent*)
-{
+void OptionsMenu::paintEvent(QPaintEvent*) {
     // Borderless: only the icon, no bezel and no menu-indicator arrow; a faint shape while
     // the pointer is over it or it is pressed.
     QPainter painter(this);
@@ -80,11 +81,11 @@ void OptionsMenu::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(QRectF(rect()), 5, 5);
     }
     const QRect iconRect(QPoint((width() - 16) / 2, (height() - 16) / 2), QSize(16, 16));
-    icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    icon().paint(&painter, iconRect, Qt::AlignCenter,
+                 isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
-void OptionsMenu::setDark(bool dark)
-{
+void OptionsMenu::setDark(bool dark) {
     m_dark = dark;
     const QPalette palette = Theme::palette(dark);
     m_menu->setPalette(palette);
@@ -92,34 +93,31 @@ void OptionsMenu::setDark(bool dark)
         if (action->menu() != nullptr)
             action->menu()->setPalette(palette);
     }
-    setIcon(IconPainter::menuIcon(QStringLiteral("three-bars"), palette.color(QPalette::WindowText)));
+    setIcon(
+        IconPainter::menuIcon(QStringLiteral("three-bars"), palette.color(QPalette::WindowText)));
     refreshItems();
 }
 
-void OptionsMenu::setCanCheckForUpdates(bool canCheck)
-{
+void OptionsMenu::setCanCheckForUpdates(bool canCheck) {
     m_canCheckForUpdates = canCheck;
     refreshItems();
 }
 
-QMenu* OptionsMenu::addSubmenu(const QString& title)
-{
+QMenu* OptionsMenu::addSubmenu(const QString& title) {
     QMenu* submenu = m_menu->addMenu(title);
     submenu->setPalette(Theme::palette(m_dark));
     return submenu;
 }
 
 QAction* OptionsMenu::addCheckable(QMenu* menu, const QString& title, std::function<bool()> checked,
-                                   std::function<void()> action)
-{
+                                   std::function<void()> action) {
     QAction* item = menu->addAction(title);
     connect(item, &QAction::triggered, this, [action = std::move(action)] { action(); });
     m_checkables.append({item, std::move(checked)});
     return item;
 }
 
-void OptionsMenu::buildMenu()
-{
+void OptionsMenu::buildMenu() {
     PullRequestMenuModel* model = m_model;
 
     m_account = m_menu->addAction(QString());
@@ -131,24 +129,29 @@ void OptionsMenu::buildMenu()
     QMenu* polling = addSubmenu(QStringLiteral("Polling"));
     for (const PollingInterval interval : allCases<PollingInterval>) {
         addCheckable(
-            polling, pollingTitle(interval), [model, interval] { return model->pollingInterval() == interval; },
+            polling, pollingTitle(interval),
+            [model, interval] { return model->pollingInterval() == interval; },
             [model, interval] { model->setPollingInterval(interval); });
     }
 
     QMenu* notifications = addSubmenu(QStringLiteral("Notifications"));
     addCheckable(
-        notifications, QStringLiteral("New PR"), [model] { return model->newPullRequestNotificationsEnabled(); },
+        notifications, QStringLiteral("New PR"),
+        [model] { return model->newPullRequestNotificationsEnabled(); },
         [model] { awaitTask(model->toggleNewPullRequestNotifications()); });
     addCheckable(
-        notifications, QStringLiteral("Unblocked"), [model] { return model->unblockedNotificationsEnabled(); },
+        notifications, QStringLiteral("Unblocked"),
+        [model] { return model->unblockedNotificationsEnabled(); },
         [model] { awaitTask(model->toggleUnblockedNotifications()); });
 
     QMenu* settings = addSubmenu(QStringLiteral("Settings"));
     addCheckable(
-        settings, QStringLiteral("Open at Login"), [model] { return model->launchAtLoginEnabled(); },
+        settings, QStringLiteral("Open at Login"),
+        [model] { return model->launchAtLoginEnabled(); },
         [model] { model->toggleLaunchAtLogin(); });
     addCheckable(
-        settings, QStringLiteral("Dark Mode"), [this] { return m_hooks.darkMode && m_hooks.darkMode(); },
+        settings, QStringLiteral("Dark Mode"),
+        [this] { return m_hooks.darkMode && m_hooks.darkMode(); },
         [this] {
             if (m_hooks.setDarkMode)
                 m_hooks.setDarkMode(!(m_hooks.darkMode && m_hooks.darkMode()));
@@ -158,7 +161,8 @@ void OptionsMenu::buildMenu()
     QAction* filters = m_menu->addAction(QStringLiteral("Filters"));
     filters->setEnabled(false);
     QAction* repositories = m_menu->addAction(QStringLiteral("Repositories"));
-    connect(repositories, &QAction::triggered, this, [this] { m_viewState->setShowsRepositories(true); });
+    connect(repositories, &QAction::triggered, this,
+            [this] { m_viewState->setShowsRepositories(true); });
 
     QMenu* reviewers = addSubmenu(QStringLiteral("Reviewers"));
     for (const ReviewerFilter value : allCases<ReviewerFilter>) {
@@ -181,20 +185,23 @@ void OptionsMenu::buildMenu()
     QMenu* reviews = addSubmenu(QStringLiteral("Reviews"));
     for (const ReviewFilter value : allCases<ReviewFilter>) {
         addCheckable(
-            reviews, rawValue(value), [model, value] { return model->reviewFilters().contains(value); },
+            reviews, rawValue(value),
+            [model, value] { return model->reviewFilters().contains(value); },
             [model, value] { model->toggleReviewFilter(value); });
     }
     QMenu* mergeReady = addSubmenu(QStringLiteral("Merge-ready"));
     for (const MergeabilityFilter value : allCases<MergeabilityFilter>) {
         addCheckable(
-            mergeReady, rawValue(value), [model, value] { return model->mergeabilities().contains(value); },
+            mergeReady, rawValue(value),
+            [model, value] { return model->mergeabilities().contains(value); },
             [model, value] { model->toggleMergeability(value); });
     }
 
     m_menu->addSeparator();
     if (m_hooks.checkForUpdates) {
         m_checkForUpdates = m_menu->addAction(QStringLiteral("Check for Updates…"));
-        connect(m_checkForUpdates, &QAction::triggered, this, [this] { m_hooks.checkForUpdates(); });
+        connect(m_checkForUpdates, &QAction::triggered, this,
+                [this] { m_hooks.checkForUpdates(); });
     }
     QAction* help = m_menu->addAction(QStringLiteral("Help"));
     connect(help, &QAction::triggered, this, [] { ExternalNavigation::open(productWebsite()); });
@@ -206,8 +213,7 @@ void OptionsMenu::buildMenu()
     refreshItems();
 }
 
-void OptionsMenu::refreshItems()
-{
+void OptionsMenu::refreshItems() {
     const std::optional<QString>& account = m_model->account();
     m_account->setVisible(account.has_value());
     m_account->setText(account ? QStringLiteral("@") + *account : QString());
@@ -226,8 +232,7 @@ void OptionsMenu::refreshItems()
     }
 }
 
-QAction* OptionsMenu::action(const QStringList& path) const
-{
+QAction* OptionsMenu::action(const QStringList& path) const {
     QMenu* menu = m_menu;
     QAction* found = nullptr;
     for (const QString& title : path) {

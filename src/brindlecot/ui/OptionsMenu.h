@@ -27,7 +27,8 @@ public:
         std::function<void()> quit;
     };
 
-    OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, Hooks hooks, QWidget* parent = nullptr);
+    OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, Hooks hooks,
+                QWidget* parent = nullptr);
 
     QMenu* optionsMenu() const { return m_menu; }
     void setCanCheckForUpdates(bool canCheck);

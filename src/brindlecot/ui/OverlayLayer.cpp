@@ -9,46 +9,41 @@
 OverlayLayer::OverlayLayer(QWidget* card, Placement placement, QWidget* parent)
     : QWidget(parent)
     , m_card(card)
-    , m_placement(placement)
-{
+    , m_placement(placement) {
     setAttribute(Qt::WA_NoSystemBackground);
     m_card->setParent(this);
     m_card->installEventFilter(this);
     placeCard();
 }
 
-void OverlayLayer::placeCard()
-{
+void OverlayLayer::placeCard() {
     if (m_placement == Placement::fill) {
         m_card->setGeometry(rect());
         return;
     }
-    const int height = m_card->hasHeightForWidth() ? m_card->heightForWidth(width()) : m_card->sizeHint().height();
+    const int height =
+        m_card->hasHeightForWidth() ? m_card->heightForWidth(width()) : m_card->sizeHint().height();
     const int fitted = qMin(height, this->height());
     m_card->setGeometry(0, (this->height() - fitted) / 2, width(), fitted);
 }
 
-void OverlayLayer::paintEvent(QPaintEvent*)
-{
+void OverlayLayer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.18f));
 }
 
-void OverlayLayer::resizeEvent(QResizeEvent* event)
-{
+void OverlayLayer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeCard();
 }
 
-bool OverlayLayer::eventFilter(QObject* watched, QEvent* event)
-{
+bool OverlayLayer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_card && event->type() == QEvent::LayoutRequest)
         placeCard();
     return QWidget::eventFilter(watched, event);
 }
 
-void OverlayLayer::mousePressEvent(QMouseEvent* event)
-{
+void OverlayLayer::mousePressEvent(QMouseEvent* event) {
     // The card's transparent margin belongs to the dimmer too.
     QRectF inside = m_card->geometry();
     if (auto* surface = qobject_cast<CardSurface*>(m_card))
@@ -57,8 +52,7 @@ void OverlayLayer::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void OverlayLayer::mouseReleaseEvent(QMouseEvent* event)
-{
+void OverlayLayer::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (m_pressedOutside && rect().contains(event->position().toPoint()))
         Q_EMIT dimmerClicked();

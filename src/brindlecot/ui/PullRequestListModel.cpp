@@ -7,32 +7,27 @@
 
 #include <algorithm>
 
-PullRequestListModel::PullRequestListModel(std::function<bool(const PullRequest&)> isVisited, QObject* parent)
+PullRequestListModel::PullRequestListModel(std::function<bool(const PullRequest&)> isVisited,
+                                           QObject* parent)
     : QAbstractListModel(parent)
-    , m_isVisited(std::move(isVisited))
-{
-}
+    , m_isVisited(std::move(isVisited)) {}
 
-int PullRequestListModel::rowCount(const QModelIndex& parent) const
-{
+int PullRequestListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-const PullRequestRow* PullRequestListModel::rowAt(const QModelIndex& index) const
-{
+const PullRequestRow* PullRequestListModel::rowAt(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this || index.row() >= m_rows.size())
         return nullptr;
     return &m_rows.at(index.row());
 }
 
-bool PullRequestListModel::isVisited(const QModelIndex& index) const
-{
+bool PullRequestListModel::isVisited(const QModelIndex& index) const {
     const PullRequestRow* row = rowAt(index);
     return row != nullptr && m_isVisited && m_isVisited(row->pullRequest());
 }
 
-QVariant PullRequestListModel::data(const QModelIndex& index, int role) const
-{
+QVariant PullRequestListModel::data(const QModelIndex& index, int role) const {
     const PullRequestRow* row = rowAt(index);
     if (row == nullptr)
         return {};
@@ -54,8 +49,7 @@ QVariant PullRequestListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> PullRequestListModel::roleNames() const
-{
+QHash<int, QByteArray> PullRequestListModel::roleNames() const {
     QHash<int, QByteArray> names = QAbstractListModel::roleNames();
     names.insert(VisitedRole, "visited");
     names.insert(StorageKeyRole, "storageKey");
@@ -63,8 +57,7 @@ QHash<int, QByteArray> PullRequestListModel::roleNames() const
     return names;
 }
 
-void PullRequestListModel::setRows(const QList<PullRequestRow>& rows)
-{
+void PullRequestListModel::setRows(const QList<PullRequestRow>& rows) {
     // 1. Drop the entries whose pull request is gone, in runs from the back.
     QSet<PullRequestID> incoming;
     incoming.reserve(rows.size());
@@ -140,12 +133,12 @@ void PullRequestListModel::setRows(const QList<PullRequestRow>& rows)
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
-void PullRequestListModel::visitsChanged(const std::optional<PullRequestID>& id)
-{
+void PullRequestListModel::visitsChanged(const std::optional<PullRequestID>& id) {
     if (m_rows.isEmpty())
         return;
     if (!id) {
-        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {VisitedRole, Qt::AccessibleTextRole});
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1),
+                           {VisitedRole, Qt::AccessibleTextRole});
         return;
     }
     for (qsizetype i = 0; i < m_rows.size(); ++i) {

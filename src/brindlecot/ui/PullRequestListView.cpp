@@ -13,8 +13,7 @@
 
 PullRequestListView::PullRequestListView(QWidget* parent)
     : QListView(parent)
-    , m_delegate(new PullRequestRowDelegate(this))
-{
+    , m_delegate(new PullRequestRowDelegate(this)) {
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -34,14 +33,12 @@ PullRequestListView::PullRequestListView(QWidget* parent)
     connect(this, &QListView::clicked, this, &PullRequestListView::emitOpen);
 }
 
-void PullRequestListView::setListModel(PullRequestListModel* model)
-{
+void PullRequestListView::setListModel(PullRequestListModel* model) {
     m_model = model;
     setModel(model);
 }
 
-void PullRequestListView::setDark(bool dark)
-{
+void PullRequestListView::setDark(bool dark) {
     m_dark = dark;
     m_delegate->setDark(dark);
     QPalette palette = this->palette();
@@ -51,8 +48,7 @@ void PullRequestListView::setDark(bool dark)
     viewport()->update();
 }
 
-QMenu* PullRequestListView::createContextMenu(const QModelIndex& index)
-{
+QMenu* PullRequestListView::createContextMenu(const QModelIndex& index) {
     if (m_model == nullptr || m_model->rowAt(index) == nullptr)
         return nullptr;
     auto* menu = new QMenu(this);
@@ -68,8 +64,7 @@ QMenu* PullRequestListView::createContextMenu(const QModelIndex& index)
     return menu;
 }
 
-void PullRequestListView::contextMenuEvent(QContextMenuEvent* event)
-{
+void PullRequestListView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createContextMenu(indexAt(event->pos()));
     if (menu == nullptr)
         return;
@@ -77,24 +72,22 @@ void PullRequestListView::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
-void PullRequestListView::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        && currentIndex().isValid()) {
+void PullRequestListView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+         event->key() == Qt::Key_Space) &&
+        currentIndex().isValid()) {
         emitOpen(currentIndex());
         return;
     }
     QListView::keyPressEvent(event);
 }
 
-void PullRequestListView::emitOpen(const QModelIndex& index)
-{
+void PullRequestListView::emitOpen(const QModelIndex& index) {
     if (const PullRequestRow* row = m_model ? m_model->rowAt(index) : nullptr)
         Q_EMIT openRequested(row->pullRequest());
 }
 
-void PullRequestListView::emitEditor(const QModelIndex& index)
-{
+void PullRequestListView::emitEditor(const QModelIndex& index) {
     if (const PullRequestRow* row = m_model ? m_model->rowAt(index) : nullptr)
         Q_EMIT editorRequested(row->pullRequest());
 }

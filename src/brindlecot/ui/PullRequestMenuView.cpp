@@ -34,8 +34,7 @@
 
 namespace {
 
-QWidget* divider(QWidget* parent)
-{
+QWidget* divider(QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
@@ -44,8 +43,7 @@ QWidget* divider(QWidget* parent)
 
 } // namespace
 
-PullRequestMenuView::Dependencies PullRequestMenuView::standardDependencies()
-{
+PullRequestMenuView::Dependencies PullRequestMenuView::standardDependencies() {
     using namespace std::chrono_literals;
     Dependencies made;
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -61,29 +59,31 @@ PullRequestMenuView::Dependencies PullRequestMenuView::standardDependencies()
     return made;
 }
 
-PullRequestMenuView::PullRequestMenuView(bool canCheckForUpdates, std::function<void()> checkForUpdates,
-                                         QWidget* parent)
-    : PullRequestMenuView(canCheckForUpdates, std::move(checkForUpdates), standardDependencies(), parent)
-{
-}
+PullRequestMenuView::PullRequestMenuView(bool canCheckForUpdates,
+                                         std::function<void()> checkForUpdates, QWidget* parent)
+    : PullRequestMenuView(canCheckForUpdates, std::move(checkForUpdates), standardDependencies(),
+                          parent) {}
 
-PullRequestMenuView::PullRequestMenuView(bool canCheckForUpdates, std::function<void()> checkForUpdates,
+PullRequestMenuView::PullRequestMenuView(bool canCheckForUpdates,
+                                         std::function<void()> checkForUpdates,
                                          Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
     , m_canCheckForUpdates(canCheckForUpdates)
     , m_checkForUpdates(std::move(checkForUpdates))
     , m_defaults(dependencies.defaults)
     , m_clipboard(dependencies.clipboard)
-    , m_systemDarkOverride(dependencies.systemDark)
-{
-    VisitStore visits = dependencies.visits ? *dependencies.visits : VisitStore(m_defaults, visitKeyPrefix());
-    m_model = new PullRequestMenuModel(dependencies.provider, std::move(visits), m_defaults, dependencies.cache,
-                                       dependencies.notifier, dependencies.loginItem, dependencies.clock, this);
+    , m_systemDarkOverride(dependencies.systemDark) {
+    VisitStore visits =
+        dependencies.visits ? *dependencies.visits : VisitStore(m_defaults, visitKeyPrefix());
+    m_model = new PullRequestMenuModel(dependencies.provider, std::move(visits), m_defaults,
+                                       dependencies.cache, dependencies.notifier,
+                                       dependencies.loginItem, dependencies.clock, this);
     m_viewState = new MenuViewState(this);
     m_darkMode = m_defaults && m_defaults->boolValue(darkModeKey());
     if (!m_systemDarkOverride) {
         m_systemScheme = new SystemColorScheme(this);
-        connect(m_systemScheme, &SystemColorScheme::isDarkChanged, this, &PullRequestMenuView::applyAppearance);
+        connect(m_systemScheme, &SystemColorScheme::isDarkChanged, this,
+                &PullRequestMenuView::applyAppearance);
     }
 
     setFixedSize(windowWidth, windowHeight);
@@ -113,12 +113,16 @@ PullRequestMenuView::PullRequestMenuView(bool canCheckForUpdates, std::function<
     column->addWidget(m_dividers.last());
     std::shared_ptr<MenuModelClock> clock = dependencies.clock;
     m_footer = new MenuFooter(
-        m_model, [clock] { return clock ? clock->now() : QDateTime::currentDateTimeUtc(); }, m_column);
+        m_model, [clock] { return clock ? clock->now() : QDateTime::currentDateTimeUtc(); },
+        m_column);
     column->addWidget(m_footer);
 
-    connect(m_viewState, &MenuViewState::showsRepositoriesChanged, this, &PullRequestMenuView::syncOverlays);
-    connect(m_viewState, &MenuViewState::editorProgressChanged, this, &PullRequestMenuView::syncOverlays);
-    connect(m_viewState, &MenuViewState::externalActionErrorChanged, this, &PullRequestMenuView::syncOverlays);
+    connect(m_viewState, &MenuViewState::showsRepositoriesChanged, this,
+            &PullRequestMenuView::syncOverlays);
+    connect(m_viewState, &MenuViewState::editorProgressChanged, this,
+            &PullRequestMenuView::syncOverlays);
+    connect(m_viewState, &MenuViewState::externalActionErrorChanged, this,
+            &PullRequestMenuView::syncOverlays);
     connect(m_model, &PullRequestMenuModel::notificationSettingsRequiredChanged, this,
             &PullRequestMenuView::syncAlert);
 
@@ -129,14 +133,12 @@ PullRequestMenuView::PullRequestMenuView(bool canCheckForUpdates, std::function<
 
 PullRequestMenuView::~PullRequestMenuView() = default;
 
-void PullRequestMenuView::setCanCheckForUpdates(bool canCheck)
-{
+void PullRequestMenuView::setCanCheckForUpdates(bool canCheck) {
     m_canCheckForUpdates = canCheck;
     m_options->setCanCheckForUpdates(canCheck);
 }
 
-void PullRequestMenuView::setDarkMode(bool on)
-{
+void PullRequestMenuView::setDarkMode(bool on) {
     m_darkMode = on;
     if (m_defaults)
         m_defaults->setBool(darkModeKey(), on);
@@ -144,26 +146,22 @@ void PullRequestMenuView::setDarkMode(bool on)
     m_options->refreshItems();
 }
 
-bool PullRequestMenuView::systemIsDark() const
-{
+bool PullRequestMenuView::systemIsDark() const {
     if (m_systemDarkOverride)
         return *m_systemDarkOverride;
     return m_systemScheme != nullptr && m_systemScheme->isDark();
 }
 
-bool PullRequestMenuView::isDarkAppearance() const
-{
+bool PullRequestMenuView::isDarkAppearance() const {
     return Theme::isDark(m_darkMode, systemIsDark());
 }
 
-void PullRequestMenuView::setSystemDark(std::optional<bool> dark)
-{
+void PullRequestMenuView::setSystemDark(std::optional<bool> dark) {
     m_systemDarkOverride = dark;
     applyAppearance();
 }
 
-void PullRequestMenuView::applyAppearance()
-{
+void PullRequestMenuView::applyAppearance() {
     const bool dark = isDarkAppearance();
     const QPalette palette = Theme::palette(dark);
     setPalette(palette);
@@ -185,8 +183,7 @@ void PullRequestMenuView::applyAppearance()
     Q_EMIT appearanceChanged(dark);
 }
 
-void PullRequestMenuView::syncOverlays()
-{
+void PullRequestMenuView::syncOverlays() {
     const bool dark = isDarkAppearance();
     if (m_viewState->showsRepositories() && !m_pickerLayer) {
         auto* card = new CardSurface(14);
@@ -209,7 +206,8 @@ void PullRequestMenuView::syncOverlays()
         if (!m_progressLayer) {
             m_progressCard = new EditorProgressCard();
             m_progressCard->setDark(dark);
-            m_progressLayer = new OverlayLayer(m_progressCard, OverlayLayer::Placement::centred, this);
+            m_progressLayer =
+                new OverlayLayer(m_progressCard, OverlayLayer::Placement::centred, this);
             m_progressLayer->show();
         }
         m_progressCard->setProgress(*progress);
@@ -250,8 +248,7 @@ void PullRequestMenuView::syncOverlays()
     layOutLayers();
 }
 
-void PullRequestMenuView::layOutLayers()
-{
+void PullRequestMenuView::layOutLayers() {
     for (OverlayLayer* layer :
          {m_pickerLayer.data(), m_progressLayer.data(), m_errorLayer.data(), m_alertLayer.data()}) {
         if (layer != nullptr)
@@ -259,8 +256,7 @@ void PullRequestMenuView::layOutLayers()
     }
 }
 
-void PullRequestMenuView::syncAlert()
-{
+void PullRequestMenuView::syncAlert() {
     if (!m_model->notificationSettingsRequired()) {
         if (m_alertLayer) {
             m_alertLayer->hide();
@@ -293,21 +289,18 @@ void PullRequestMenuView::syncAlert()
     alert->buttons().constFirst()->setFocus();
 }
 
-void PullRequestMenuView::paintEvent(QPaintEvent*)
-{
+void PullRequestMenuView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::surface(isDarkAppearance()));
 }
 
-void PullRequestMenuView::resizeEvent(QResizeEvent* event)
-{
+void PullRequestMenuView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_column->setGeometry(rect());
     layOutLayers();
 }
 
-void PullRequestMenuView::showEvent(QShowEvent* event)
-{
+void PullRequestMenuView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_border->updateWindowBorder();
     m_model->menuOpened();

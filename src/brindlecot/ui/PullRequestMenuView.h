@@ -7,7 +7,6 @@
 #include "brindlecot/ui/OverlayLayer.h"
 #include "brindlecot/ui/RepositoryPicker.h"
 
-
 #include <QPointer>
 #include <QWidget>
 
@@ -68,9 +67,10 @@ public:
     /// process's PATH, a 30-second command runner, the public GitHub host), the disk cache at
     /// its default place, the visit store on the standard settings, and the model with the
     /// system notifier.
-    PullRequestMenuView(bool canCheckForUpdates, std::function<void()> checkForUpdates, QWidget* parent = nullptr);
-    PullRequestMenuView(bool canCheckForUpdates, std::function<void()> checkForUpdates, Dependencies dependencies,
+    PullRequestMenuView(bool canCheckForUpdates, std::function<void()> checkForUpdates,
                         QWidget* parent = nullptr);
+    PullRequestMenuView(bool canCheckForUpdates, std::function<void()> checkForUpdates,
+                        Dependencies dependencies, QWidget* parent = nullptr);
     ~PullRequestMenuView() override;
 
     static Dependencies standardDependencies();

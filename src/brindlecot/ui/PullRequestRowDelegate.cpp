@@ -14,8 +14,8 @@
 namespace {
 
 /// The title, wrapped at word boundaries onto at most `lines` lines, the last one elided.
-void drawTitle(QPainter* painter, const QString& title, const QFont& font, const QRectF& rect, int lines)
-{
+void drawTitle(QPainter* painter, const QString& title, const QFont& font, const QRectF& rect,
+               int lines) {
     const QFontMetricsF metrics(font);
     if (lines <= 1) {
         painter->drawText(QPointF(rect.left(), rect.top() + metrics.ascent()),
@@ -31,42 +31,37 @@ void drawTitle(QPainter* painter, const QString& title, const QFont& font, const
     first.setLineWidth(rect.width());
     const int secondStart = first.textStart() + first.textLength();
     layout.endLayout();
-    painter->drawText(QPointF(rect.left(), rect.top() + metrics.ascent()), title.left(secondStart).trimmed());
+    painter->drawText(QPointF(rect.left(), rect.top() + metrics.ascent()),
+                      title.left(secondStart).trimmed());
     const QString rest = title.mid(secondStart).trimmed();
     const qreal lineHeight = rect.height() / lines;
     painter->drawText(QPointF(rect.left(), rect.top() + lineHeight + metrics.ascent()),
                       metrics.elidedText(rest, Qt::ElideRight, rect.width()));
 }
 
-qreal baseline(const QRectF& line, const QFontMetricsF& metrics)
-{
+qreal baseline(const QRectF& line, const QFontMetricsF& metrics) {
     return line.top() + (line.height() - metrics.height()) / 2 + metrics.ascent();
 }
 
 } // namespace
 
 PullRequestRowDelegate::PullRequestRowDelegate(QObject* parent)
-    : QStyledItemDelegate(parent)
-{
-}
+    : QStyledItemDelegate(parent) {}
 
-void PullRequestRowDelegate::setDark(bool dark)
-{
+void PullRequestRowDelegate::setDark(bool dark) {
     m_dark = dark;
 }
 
-void PullRequestRowDelegate::refreshFonts()
-{
+void PullRequestRowDelegate::refreshFonts() {
     m_fonts = RowFonts();
 }
 
-const PullRequestListModel* PullRequestRowDelegate::listModel(const QModelIndex& index) const
-{
+const PullRequestListModel* PullRequestRowDelegate::listModel(const QModelIndex& index) const {
     return qobject_cast<const PullRequestListModel*>(index.model());
 }
 
-std::optional<PullRequestRowLayout> PullRequestRowDelegate::layoutFor(const QModelIndex& index, const QRect& rect) const
-{
+std::optional<PullRequestRowLayout> PullRequestRowDelegate::layoutFor(const QModelIndex& index,
+                                                                      const QRect& rect) const {
     const PullRequestListModel* model = listModel(index);
     const PullRequestRow* row = model ? model->rowAt(index) : nullptr;
     if (row == nullptr)
@@ -75,8 +70,8 @@ std::optional<PullRequestRowLayout> PullRequestRowDelegate::layoutFor(const QMod
     return PullRequestRowLayout::compute(presentation, m_fonts, QRectF(rect));
 }
 
-QSize PullRequestRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
+QSize PullRequestRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
     const PullRequestListModel* model = listModel(index);
     const PullRequestRow* row = model ? model->rowAt(index) : nullptr;
     if (row == nullptr)
@@ -90,14 +85,14 @@ QSize PullRequestRowDelegate::sizeHint(const QStyleOptionViewItem& option, const
 }
 
 void PullRequestRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) const
-{
+                                   const QModelIndex& index) const {
     const PullRequestListModel* model = listModel(index);
     const PullRequestRow* row = model ? model->rowAt(index) : nullptr;
     if (row == nullptr)
         return;
     const PullRequestRowPresentation presentation(*row, model->isVisited(index), m_dark);
-    const PullRequestRowLayout layout = PullRequestRowLayout::compute(presentation, m_fonts, QRectF(option.rect));
+    const PullRequestRowLayout layout =
+        PullRequestRowLayout::compute(presentation, m_fonts, QRectF(option.rect));
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -110,10 +105,12 @@ void PullRequestRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     }
 
     if (!layout.arrow.isEmpty()) {
-        IconPainter::paintSystemSymbol(painter, layout.arrow, QStringLiteral("arrow.turn.down.right"),
+        IconPainter::paintSystemSymbol(painter, layout.arrow,
+                                       QStringLiteral("arrow.turn.down.right"),
                                        Theme::tertiaryLabel(m_dark));
     }
-    IconPainter::paintResourceIcon(painter, layout.icon, presentation.iconName(), true, presentation.stateColor());
+    IconPainter::paintResourceIcon(painter, layout.icon, presentation.iconName(), true,
+                                   presentation.stateColor());
 
     painter->setFont(m_fonts.title);
     painter->setPen(presentation.titleColor());
@@ -126,37 +123,44 @@ void PullRequestRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->drawText(QPointF(layout.author.left(), detailBaseline), layout.authorText);
 
     if (presentation.showsConflict())
-        IconPainter::paintResourceIcon(painter, layout.conflict, QStringLiteral("alert"), true, Theme::red());
+        IconPainter::paintResourceIcon(painter, layout.conflict, QStringLiteral("alert"), true,
+                                       Theme::red());
 
     const QColor reviewColor = presentation.reviewColor();
-    IconPainter::paintResourceIcon(painter, layout.reviewsIcon, QStringLiteral("code-review"), true, reviewColor);
+    IconPainter::paintResourceIcon(painter, layout.reviewsIcon, QStringLiteral("code-review"), true,
+                                   reviewColor);
     painter->setPen(reviewColor);
-    m_fonts.drawBadgeText(painter, QPointF(layout.reviewsText.left(), detailBaseline), presentation.reviewsText());
+    m_fonts.drawBadgeText(painter, QPointF(layout.reviewsText.left(), detailBaseline),
+                          presentation.reviewsText());
 
     const QColor checkColor = presentation.checkColor();
-    IconPainter::paintResourceIcon(painter, layout.checksIcon, QStringLiteral("checklist"), true, checkColor);
+    IconPainter::paintResourceIcon(painter, layout.checksIcon, QStringLiteral("checklist"), true,
+                                   checkColor);
     painter->setPen(checkColor);
     painter->save();
     painter->setClipRect(layout.checksText);
-    m_fonts.drawBadgeText(painter, QPointF(layout.checksText.left(), detailBaseline), presentation.checksText());
+    m_fonts.drawBadgeText(painter, QPointF(layout.checksText.left(), detailBaseline),
+                          presentation.checksText());
     painter->restore();
 
     if (const auto& warning = row->warning(); warning && !layout.warning.isEmpty()) {
         painter->setFont(m_fonts.warning);
         painter->setPen(Theme::orange());
-        painter->drawText(QPointF(layout.warning.left(), baseline(layout.warning, m_fonts.warningMetrics)),
-                          m_fonts.warningMetrics.elidedText(*warning, Qt::ElideRight, layout.warning.width()));
+        painter->drawText(
+            QPointF(layout.warning.left(), baseline(layout.warning, m_fonts.warningMetrics)),
+            m_fonts.warningMetrics.elidedText(*warning, Qt::ElideRight, layout.warning.width()));
     }
 
     QColor separator = Theme::separator(m_dark);
     separator.setAlphaF(separator.alphaF() * 0.45f);
-    painter->fillRect(QRectF(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), separator);
+    painter->fillRect(QRectF(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
+                      separator);
     painter->restore();
 }
 
-std::optional<QString> PullRequestRowDelegate::tooltipAt(const QModelIndex& index, const QRect& rect,
-                                                         const QPointF& point) const
-{
+std::optional<QString> PullRequestRowDelegate::tooltipAt(const QModelIndex& index,
+                                                         const QRect& rect,
+                                                         const QPointF& point) const {
     const PullRequestListModel* model = listModel(index);
     const PullRequestRow* row = model ? model->rowAt(index) : nullptr;
     const auto layout = layoutFor(index, rect);
@@ -164,19 +168,25 @@ std::optional<QString> PullRequestRowDelegate::tooltipAt(const QModelIndex& inde
         return std::nullopt;
     const PullRequestRowPresentation presentation(*row, false, m_dark);
     switch (layout->partAt(point, presentation.showsConflict())) {
-    case PullRequestRowLayout::Part::icon: return presentation.iconTooltip();
-    case PullRequestRowLayout::Part::repository: return presentation.repositoryText();
-    case PullRequestRowLayout::Part::conflict: return PullRequestRowPresentation::conflictLabel();
-    case PullRequestRowLayout::Part::reviews: return presentation.reviewsTooltip();
-    case PullRequestRowLayout::Part::checks: return PullRequestRowPresentation::checksTooltip();
-    case PullRequestRowLayout::Part::none: return std::nullopt;
+    case PullRequestRowLayout::Part::icon:
+        return presentation.iconTooltip();
+    case PullRequestRowLayout::Part::repository:
+        return presentation.repositoryText();
+    case PullRequestRowLayout::Part::conflict:
+        return PullRequestRowPresentation::conflictLabel();
+    case PullRequestRowLayout::Part::reviews:
+        return presentation.reviewsTooltip();
+    case PullRequestRowLayout::Part::checks:
+        return PullRequestRowPresentation::checksTooltip();
+    case PullRequestRowLayout::Part::none:
+        return std::nullopt;
     }
     return std::nullopt;
 }
 
-bool PullRequestRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index)
-{
+bool PullRequestRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                       const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) {
     if (event == nullptr || view == nullptr || event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     if (const auto text = tooltipAt(index, option.rect, QPointF(event->pos()))) {

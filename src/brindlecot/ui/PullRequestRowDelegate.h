@@ -22,15 +22,18 @@ public:
     /// Takes the desktop's current font sizes.
     void refreshFonts();
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
     /// The tooltip at `point` (entry coordinates as in `rect`), or none.
-    std::optional<QString> tooltipAt(const QModelIndex& index, const QRect& rect, const QPointF& point) const;
+    std::optional<QString> tooltipAt(const QModelIndex& index, const QRect& rect,
+                                     const QPointF& point) const;
     /// The layout of the entry at `index` drawn in `rect`; none for a foreign index.
-    std::optional<PullRequestRowLayout> layoutFor(const QModelIndex& index, const QRect& rect) const;
+    std::optional<PullRequestRowLayout> layoutFor(const QModelIndex& index,
+                                                  const QRect& rect) const;
 
     /// Width used for heights when the view has not been laid out yet.
     static constexpr int fallbackWidth = 470;

@@ -1,6 +1,5 @@
 #include "brindlecot/ui/PullRequestRowLayout.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -13,39 +12,34 @@ constexpr qreal kChecksTextWidth = 32;
 constexpr qreal kChecksBadgeWidth = 48;
 constexpr qreal kMinimumSpacer = 4;
 
-qreal textLeft(const PullRequestRowPresentation& row, qreal entryLeft)
-{
+qreal textLeft(const PullRequestRowPresentation& row, qreal entryLeft) {
     qreal x = entryLeft + PullRequestRowLayout::horizontalPadding;
     if (row.arrowColumnWidth() > 0)
         x += row.arrowColumnWidth() + PullRequestRowLayout::spacing;
     return x + kIconSize + PullRequestRowLayout::spacing;
 }
 
-qreal lineHeight(const QFontMetricsF& metrics)
-{
+qreal lineHeight(const QFontMetricsF& metrics) {
     return std::ceil(metrics.height());
 }
 
-qreal detailHeight(const RowFonts& fonts)
-{
+qreal detailHeight(const RowFonts& fonts) {
     return std::max(lineHeight(fonts.detailMetrics), PullRequestRowLayout::badgeIconSize);
 }
 
-qreal titleHeight(const RowFonts& fonts, int lines)
-{
+qreal titleHeight(const RowFonts& fonts, int lines) {
     return lineHeight(fonts.titleMetrics) * lines;
 }
 
 } // namespace
 
-int PullRequestRowLayout::titleLineCount(const QString& title, const RowFonts& fonts, qreal width)
-{
+int PullRequestRowLayout::titleLineCount(const QString& title, const RowFonts& fonts, qreal width) {
     // One line when the whole title fits; else it wraps, and two lines are the most shown.
     return fonts.titleMetrics.horizontalAdvance(title) <= width ? 1 : 2;
 }
 
-qreal PullRequestRowLayout::height(const PullRequestRowPresentation& row, const RowFonts& fonts, qreal width)
-{
+qreal PullRequestRowLayout::height(const PullRequestRowPresentation& row, const RowFonts& fonts,
+                                   qreal width) {
     const qreal textWidth = std::max<qreal>(1, width - horizontalPadding - textLeft(row, 0));
     const int lines = titleLineCount(row.row().pullRequest().title(), fonts, textWidth);
     qreal height = verticalPadding + titleHeight(fonts, lines) + lineSpacing + detailHeight(fonts);
@@ -54,9 +48,8 @@ qreal PullRequestRowLayout::height(const PullRequestRowPresentation& row, const 
     return std::ceil(std::max<qreal>(height + verticalPadding, verticalPadding * 2 + kIconSize));
 }
 
-PullRequestRowLayout PullRequestRowLayout::compute(const PullRequestRowPresentation& row, const RowFonts& fonts,
-                                                   const QRectF& entry)
-{
+PullRequestRowLayout PullRequestRowLayout::compute(const PullRequestRowPresentation& row,
+                                                   const RowFonts& fonts, const QRectF& entry) {
     PullRequestRowLayout layout;
     layout.entry = entry;
     const qreal top = entry.top() + verticalPadding;
@@ -65,7 +58,8 @@ PullRequestRowLayout PullRequestRowLayout::compute(const PullRequestRowPresentat
 
     if (const int arrowWidth = row.arrowColumnWidth(); arrowWidth > 0) {
         // The symbol sits at the column's trailing edge, as tall as a caption-2 line.
-        const qreal side = std::min<qreal>(arrowWidth, std::ceil(fonts.warningMetrics.height() * 0.85));
+        const qreal side =
+            std::min<qreal>(arrowWidth, std::ceil(fonts.warningMetrics.height() * 0.85));
         layout.arrow = QRectF(x + arrowWidth - side, top + 1, side, side);
         x += arrowWidth + spacing;
     }
@@ -85,27 +79,31 @@ PullRequestRowLayout PullRequestRowLayout::compute(const PullRequestRowPresentat
     const qreal checksLeft = right - kChecksBadgeWidth;
     layout.checks = QRectF(checksLeft, detailTop, kChecksBadgeWidth, detailH);
     layout.checksIcon = QRectF(checksLeft, badgeTop, badgeIconSize, badgeIconSize);
-    layout.checksText = QRectF(layout.checksIcon.right() + kBadgeInnerSpacing, detailTop, kChecksTextWidth, detailH);
+    layout.checksText = QRectF(layout.checksIcon.right() + kBadgeInnerSpacing, detailTop,
+                               kChecksTextWidth, detailH);
 
     const qreal reviewsTextWidth = fonts.badgeTextWidth(row.reviewsText());
     const qreal reviewsWidth = badgeIconSize + kBadgeInnerSpacing + reviewsTextWidth;
     const qreal reviewsLeft = checksLeft - kBadgeSpacing - reviewsWidth;
     layout.reviews = QRectF(reviewsLeft, detailTop, reviewsWidth, detailH);
     layout.reviewsIcon = QRectF(reviewsLeft, badgeTop, badgeIconSize, badgeIconSize);
-    layout.reviewsText = QRectF(layout.reviewsIcon.right() + kBadgeInnerSpacing, detailTop, reviewsTextWidth, detailH);
+    layout.reviewsText = QRectF(layout.reviewsIcon.right() + kBadgeInnerSpacing, detailTop,
+                                reviewsTextWidth, detailH);
 
     const qreal conflictLeft = reviewsLeft - kBadgeSpacing - badgeIconSize;
     layout.conflict = QRectF(conflictLeft, badgeTop, badgeIconSize, badgeIconSize);
 
     // Repository and author share what is left before the spacer; the repository gives way
     // first, then the author.
-    const qreal available = std::max<qreal>(0, conflictLeft - spacing - kMinimumSpacer - spacing - x);
+    const qreal available =
+        std::max<qreal>(0, conflictLeft - spacing - kMinimumSpacer - spacing - x);
     const QString repository = row.repositoryText();
     const QString author = row.row().pullRequest().author();
     const qreal authorNatural = fonts.detailMetrics.horizontalAdvance(author);
     const qreal repositoryNatural = fonts.detailMetrics.horizontalAdvance(repository);
     qreal authorWidth = std::min(authorNatural, std::max<qreal>(0, available - spacing));
-    qreal repositoryWidth = std::min(repositoryNatural, std::max<qreal>(0, available - spacing - authorWidth));
+    qreal repositoryWidth =
+        std::min(repositoryNatural, std::max<qreal>(0, available - spacing - authorWidth));
     if (repositoryWidth < repositoryNatural && authorWidth >= authorNatural) {
         // Give the repository at least a third of the room so it never vanishes entirely.
         const qreal floor = std::min(repositoryNatural, (available - spacing) / 3);
@@ -114,7 +112,8 @@ PullRequestRowLayout PullRequestRowLayout::compute(const PullRequestRowPresentat
             authorWidth = std::max<qreal>(0, available - spacing - repositoryWidth);
         }
     }
-    layout.repositoryText = fonts.detailMetrics.elidedText(repository, Qt::ElideRight, repositoryWidth + 0.5);
+    layout.repositoryText =
+        fonts.detailMetrics.elidedText(repository, Qt::ElideRight, repositoryWidth + 0.5);
     layout.authorText = fonts.detailMetrics.elidedText(author, Qt::ElideRight, authorWidth + 0.5);
     layout.repository = QRectF(x, detailTop, repositoryWidth, detailH);
     layout.author = QRectF(layout.repository.right() + spacing, detailTop, authorWidth, detailH);
@@ -128,8 +127,8 @@ PullRequestRowLayout PullRequestRowLayout::compute(const PullRequestRowPresentat
     return layout;
 }
 
-PullRequestRowLayout::Part PullRequestRowLayout::partAt(const QPointF& point, bool showsConflict) const
-{
+PullRequestRowLayout::Part PullRequestRowLayout::partAt(const QPointF& point,
+                                                        bool showsConflict) const {
     if (icon.contains(point))
         return Part::icon;
     if (repository.contains(point))

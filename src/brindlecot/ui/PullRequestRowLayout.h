@@ -13,20 +13,20 @@ struct PullRequestRowLayout {
     enum class Part { none, icon, repository, conflict, reviews, checks };
 
     QRectF entry;
-    QRectF arrow;      ///< empty at depth 0
-    QRectF icon;       ///< 16 by 16
+    QRectF arrow; ///< empty at depth 0
+    QRectF icon;  ///< 16 by 16
     QRectF title;
     int titleLines = 1;
-    QRectF detail;     ///< the whole detail line
+    QRectF detail; ///< the whole detail line
     QRectF repository;
     QString repositoryText; ///< elided when the line is too narrow
     QRectF author;
     QString authorText;
-    QRectF conflict;   ///< always 13 by 13, drawn only for a conflict
-    QRectF reviews;    ///< icon, 3, count
+    QRectF conflict; ///< always 13 by 13, drawn only for a conflict
+    QRectF reviews;  ///< icon, 3, count
     QRectF reviewsIcon;
     QRectF reviewsText;
-    QRectF checks;     ///< 48 wide
+    QRectF checks; ///< 48 wide
     QRectF checksIcon;
     QRectF checksText; ///< 32 wide
     QRectF warning;    ///< empty without a warning
@@ -38,8 +38,8 @@ struct PullRequestRowLayout {
     static constexpr qreal lineSpacing = 5;
     static constexpr qreal badgeIconSize = 13;
 
-    static PullRequestRowLayout compute(const PullRequestRowPresentation& row, const RowFonts& fonts,
-                                        const QRectF& entry);
+    static PullRequestRowLayout compute(const PullRequestRowPresentation& row,
+                                        const RowFonts& fonts, const QRectF& entry);
     /// The entry's height at `width`, without laying out the detail line.
     static qreal height(const PullRequestRowPresentation& row, const RowFonts& fonts, qreal width);
     /// Number of title lines (1 or 2) at a text width of `width`.

@@ -8,8 +8,7 @@
 namespace {
 
 /// A run of digits without its leading zeros.
-QStringView digitRun(QStringView text, qsizetype& at)
-{
+QStringView digitRun(QStringView text, qsizetype& at) {
     const qsizetype start = at;
     while (at < text.size() && text[at].isDigit())
         ++at;
@@ -21,8 +20,7 @@ QStringView digitRun(QStringView text, qsizetype& at)
 
 /// The order of file names in a file manager: letter case ignored, digit runs compared as
 /// numbers (repo2 before repo10); names that differ only in letter case compare equal.
-int compareNatural(QStringView a, QStringView b)
-{
+int compareNatural(QStringView a, QStringView b) {
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < a.size() && j < b.size()) {
@@ -51,19 +49,16 @@ int compareNatural(QStringView a, QStringView b)
 
 } // namespace
 
-QString RepositoryGroups::ownerKey(const QString& fullName)
-{
+QString RepositoryGroups::ownerKey(const QString& fullName) {
     const QStringList pieces = fullName.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return pieces.isEmpty() ? fullName : pieces.constFirst();
 }
 
-bool RepositoryGroups::less(const QString& a, const QString& b)
-{
+bool RepositoryGroups::less(const QString& a, const QString& b) {
     return compareNatural(a, b) < 0;
 }
 
-QList<RepositoryGroup> RepositoryGroups::make(const QList<RepositorySummary>& repositories)
-{
+QList<RepositoryGroup> RepositoryGroups::make(const QList<RepositorySummary>& repositories) {
     QList<RepositoryGroup> groups;
     QHash<QString, qsizetype> byOwner;
     for (const RepositorySummary& repository : repositories) {
@@ -81,19 +76,19 @@ QList<RepositoryGroup> RepositoryGroups::make(const QList<RepositorySummary>& re
                              return less(a.fullName, b.fullName);
                          });
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const RepositoryGroup& a, const RepositoryGroup& b) { return less(a.owner, b.owner); });
+    std::stable_sort(
+        groups.begin(), groups.end(),
+        [](const RepositoryGroup& a, const RepositoryGroup& b) { return less(a.owner, b.owner); });
     return groups;
 }
 
-QString RepositoryGroups::visibilityIcon(const RepositorySummary& repository)
-{
-    const bool isPrivate = repository.visibility && repository.visibility->toLower() == QLatin1String("private");
+QString RepositoryGroups::visibilityIcon(const RepositorySummary& repository) {
+    const bool isPrivate =
+        repository.visibility && repository.visibility->toLower() == QLatin1String("private");
     return isPrivate ? QStringLiteral("eye-closed") : QStringLiteral("eye");
 }
 
-QString RepositoryGroups::visibilityLabel(const RepositorySummary& repository)
-{
+QString RepositoryGroups::visibilityLabel(const RepositorySummary& repository) {
     if (!repository.visibility)
         return QStringLiteral("Unknown visibility");
     QStringList words = repository.visibility->split(QLatin1Char(' '));

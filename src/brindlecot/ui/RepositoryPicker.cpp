@@ -21,8 +21,7 @@
 
 namespace {
 
-QFrame* divider(QWidget* parent)
-{
+QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
@@ -31,8 +30,7 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
-QLabel* label(const QString& text, const QFont& font, QWidget* parent, bool secondary = false)
-{
+QLabel* label(const QString& text, const QFont& font, QWidget* parent, bool secondary = false) {
     auto* made = new QLabel(text, parent);
     made->setTextFormat(Qt::PlainText);
     made->setFont(font);
@@ -46,13 +44,10 @@ class CheckRow : public QWidget {
 public:
     CheckRow(QCheckBox* box, QWidget* parent)
         : QWidget(parent)
-        , m_box(box)
-    {
-    }
+        , m_box(box) {}
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
+    void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->pos()))
             m_box->click();
     }
@@ -63,23 +58,25 @@ private:
 
 } // namespace
 
-RepositoryPicker::RepositoryPicker(PullRequestMenuModel* model, MenuViewState* viewState, QWidget* parent)
+RepositoryPicker::RepositoryPicker(PullRequestMenuModel* model, MenuViewState* viewState,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_viewState(viewState)
-{
+    , m_viewState(viewState) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout();
     header->setContentsMargins(16, 16, 16, 16);
-    header->addWidget(label(QStringLiteral("Repositories"), TextStyles::font(AppFont::geist, TextStyle::headline), this));
+    header->addWidget(label(QStringLiteral("Repositories"),
+                            TextStyles::font(AppFont::geist, TextStyle::headline), this));
     header->addStretch(1);
     m_done = new QPushButton(QStringLiteral("Done"), this);
     m_done->setDefault(true);
     m_done->setAutoDefault(true);
-    connect(m_done, &QPushButton::clicked, this, [this] { m_viewState->setShowsRepositories(false); });
+    connect(m_done, &QPushButton::clicked, this,
+            [this] { m_viewState->setShowsRepositories(false); });
     header->addWidget(m_done);
     column->addLayout(header);
     column->addWidget(divider(this));
@@ -87,8 +84,8 @@ RepositoryPicker::RepositoryPicker(PullRequestMenuModel* model, MenuViewState* v
     auto* directory = new QVBoxLayout();
     directory->setContentsMargins(12, 12, 12, 12);
     directory->setSpacing(5);
-    directory->addWidget(
-        label(QStringLiteral("Project Directory"), TextStyles::font(AppFont::geistMedium, TextStyle::caption), this));
+    directory->addWidget(label(QStringLiteral("Project Directory"),
+                               TextStyles::font(AppFont::geistMedium, TextStyle::caption), this));
     m_projectDirectory = new QLineEdit(this);
     m_projectDirectory->setPlaceholderText(QStringLiteral("/path/to/projects"));
     m_projectDirectory->setText(m_model->projectDirectory());
@@ -105,10 +102,12 @@ RepositoryPicker::RepositoryPicker(PullRequestMenuModel* model, MenuViewState* v
     selection->setContentsMargins(12, 12, 12, 12);
     m_selectAll = new QPushButton(QStringLiteral("Select All"), this);
     m_selectAll->setAutoDefault(false);
-    connect(m_selectAll, &QPushButton::clicked, this, [this] { m_model->selectAllRepositories(true); });
+    connect(m_selectAll, &QPushButton::clicked, this,
+            [this] { m_model->selectAllRepositories(true); });
     m_selectNone = new QPushButton(QStringLiteral("Select None"), this);
     m_selectNone->setAutoDefault(false);
-    connect(m_selectNone, &QPushButton::clicked, this, [this] { m_model->selectAllRepositories(false); });
+    connect(m_selectNone, &QPushButton::clicked, this,
+            [this] { m_model->selectAllRepositories(false); });
     selection->addWidget(m_selectAll);
     selection->addWidget(m_selectNone);
     selection->addStretch(1);
@@ -123,23 +122,25 @@ RepositoryPicker::RepositoryPicker(PullRequestMenuModel* model, MenuViewState* v
     m_scroll->setAutoFillBackground(true);
     column->addWidget(m_scroll, 1);
 
-    m_empty = new EmptyStateView(QStringLiteral("No repositories"), QStringLiteral("shippingbox"), {}, m_scroll);
+    m_empty = new EmptyStateView(QStringLiteral("No repositories"), QStringLiteral("shippingbox"),
+                                 {}, m_scroll);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    connect(m_model, &PullRequestMenuModel::repositoriesChanged, this, &RepositoryPicker::rebuildList);
-    connect(m_model, &PullRequestMenuModel::selectedRepositoriesChanged, this, &RepositoryPicker::rebuildList);
-    connect(m_model, &PullRequestMenuModel::projectDirectoryChanged, this, &RepositoryPicker::syncProjectDirectory);
+    connect(m_model, &PullRequestMenuModel::repositoriesChanged, this,
+            &RepositoryPicker::rebuildList);
+    connect(m_model, &PullRequestMenuModel::selectedRepositoriesChanged, this,
+            &RepositoryPicker::rebuildList);
+    connect(m_model, &PullRequestMenuModel::projectDirectoryChanged, this,
+            &RepositoryPicker::syncProjectDirectory);
     setDark(false);
     rebuildList();
 }
 
-QList<RepositoryGroup> RepositoryPicker::repositoryGroups() const
-{
+QList<RepositoryGroup> RepositoryPicker::repositoryGroups() const {
     return RepositoryGroups::make(m_model->repositories());
 }
 
-void RepositoryPicker::setDark(bool dark)
-{
+void RepositoryPicker::setDark(bool dark) {
     m_dark = dark;
     QPalette palette = m_scroll->palette();
     palette.setColor(QPalette::Window, Theme::cardSurface(dark));
@@ -149,19 +150,17 @@ void RepositoryPicker::setDark(bool dark)
     rebuildList();
 }
 
-void RepositoryPicker::syncProjectDirectory()
-{
+void RepositoryPicker::syncProjectDirectory() {
     if (m_projectDirectory->text() != m_model->projectDirectory())
         m_projectDirectory->setText(m_model->projectDirectory());
 }
 
-void RepositoryPicker::refreshCount()
-{
-    m_count->setText(QString::number(m_model->selectedRepositories().size()) + QStringLiteral(" selected"));
+void RepositoryPicker::refreshCount() {
+    m_count->setText(QString::number(m_model->selectedRepositories().size()) +
+                     QStringLiteral(" selected"));
 }
 
-QWidget* RepositoryPicker::ownerRow(const RepositoryGroup& group, bool allSelected)
-{
+QWidget* RepositoryPicker::ownerRow(const RepositoryGroup& group, bool allSelected) {
     auto* box = new QCheckBox();
     auto* row = new CheckRow(box, nullptr);
     box->setParent(row);
@@ -172,7 +171,8 @@ QWidget* RepositoryPicker::ownerRow(const RepositoryGroup& group, bool allSelect
     layout->addWidget(box);
     auto* owner = label(group.owner, TextStyles::font(AppFont::geistBold, TextStyle::body), row);
     layout->addWidget(owner);
-    const QString hint = allSelected ? QStringLiteral("Unselect All") : QStringLiteral("Select All");
+    const QString hint =
+        allSelected ? QStringLiteral("Unselect All") : QStringLiteral("Select All");
     layout->addWidget(label(hint, TextStyles::font(AppFont::geist, TextStyle::body), row, true));
     layout->addStretch(1);
     box->setAccessibleName(group.owner + QStringLiteral(", ") + hint);
@@ -184,14 +184,14 @@ QWidget* RepositoryPicker::ownerRow(const RepositoryGroup& group, bool allSelect
     connect(box, &QCheckBox::toggled, this, [this, names](bool value) {
         // Rebuilding the list deletes this box: do it after the click has been handled.
         QMetaObject::invokeMethod(
-            this, [this, names, value] { m_model->selectRepositories(names, value); }, Qt::QueuedConnection);
+            this, [this, names, value] { m_model->selectRepositories(names, value); },
+            Qt::QueuedConnection);
     });
     m_checkBoxes.append(box);
     return row;
 }
 
-QWidget* RepositoryPicker::repositoryRow(const RepositorySummary& repository, bool selected)
-{
+QWidget* RepositoryPicker::repositoryRow(const RepositorySummary& repository, bool selected) {
     auto* box = new QCheckBox();
     auto* row = new CheckRow(box, nullptr);
     box->setParent(row);
@@ -206,10 +206,13 @@ QWidget* RepositoryPicker::repositoryRow(const RepositorySummary& repository, bo
     icon->setTint(Theme::secondaryLabel(m_dark));
     icon->setAccessibleName(RepositoryGroups::visibilityLabel(repository));
     layout->addWidget(icon);
-    layout->addWidget(label(repository.fullName, TextStyles::font(AppFont::geistBold, TextStyle::body), row));
-    QString accessible = RepositoryGroups::visibilityLabel(repository) + QStringLiteral(", ") + repository.fullName;
+    layout->addWidget(
+        label(repository.fullName, TextStyles::font(AppFont::geistBold, TextStyle::body), row));
+    QString accessible =
+        RepositoryGroups::visibilityLabel(repository) + QStringLiteral(", ") + repository.fullName;
     if (repository.language) {
-        layout->addWidget(label(*repository.language, TextStyles::font(AppFont::geist, TextStyle::body), row, true));
+        layout->addWidget(label(*repository.language,
+                                TextStyles::font(AppFont::geist, TextStyle::body), row, true));
         accessible += QStringLiteral(", ") + *repository.language;
     }
     layout->addStretch(1);
@@ -226,8 +229,7 @@ QWidget* RepositoryPicker::repositoryRow(const RepositorySummary& repository, bo
     return row;
 }
 
-void RepositoryPicker::rebuildList()
-{
+void RepositoryPicker::rebuildList() {
     refreshCount();
     m_checkBoxes.clear();
     auto* content = new QWidget();
@@ -238,8 +240,9 @@ void RepositoryPicker::rebuildList()
     const QSet<QString>& selected = m_model->selectedRepositories();
     for (const RepositoryGroup& group : repositoryGroups()) {
         if (group.repositories.size() >= 2) {
-            const bool allSelected = std::all_of(group.repositories.begin(), group.repositories.end(),
-                                                 [&](const RepositorySummary& r) { return selected.contains(r.fullName); });
+            const bool allSelected = std::all_of(
+                group.repositories.begin(), group.repositories.end(),
+                [&](const RepositorySummary& r) { return selected.contains(r.fullName); });
             list->addWidget(ownerRow(group, allSelected));
         }
         for (const RepositorySummary& repository : group.repositories)
@@ -257,14 +260,12 @@ void RepositoryPicker::rebuildList()
     m_empty->raise();
 }
 
-void RepositoryPicker::resizeEvent(QResizeEvent* event)
-{
+void RepositoryPicker::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_empty->setGeometry(m_scroll->rect());
 }
 
-void RepositoryPicker::keyPressEvent(QKeyEvent* event)
-{
+void RepositoryPicker::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         m_done->click();
         return;

@@ -21,7 +21,8 @@ class RepositoryPicker : public QWidget {
     Q_OBJECT
 
 public:
-    RepositoryPicker(PullRequestMenuModel* model, MenuViewState* viewState, QWidget* parent = nullptr);
+    RepositoryPicker(PullRequestMenuModel* model, MenuViewState* viewState,
+                     QWidget* parent = nullptr);
 
     QList<RepositoryGroup> repositoryGroups() const;
 

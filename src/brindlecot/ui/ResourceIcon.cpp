@@ -7,32 +7,27 @@
 ResourceIcon::ResourceIcon(QString name, bool isTemplate, QWidget* parent)
     : QWidget(parent)
     , m_name(std::move(name))
-    , m_template(isTemplate)
-{
+    , m_template(isTemplate) {
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void ResourceIcon::setName(const QString& name)
-{
+void ResourceIcon::setName(const QString& name) {
     if (m_name == name)
         return;
     m_name = name;
     update();
 }
 
-void ResourceIcon::setTint(std::optional<QColor> tint)
-{
+void ResourceIcon::setTint(std::optional<QColor> tint) {
     m_tint = tint;
     update();
 }
 
-QSize ResourceIcon::sizeHint() const
-{
+QSize ResourceIcon::sizeHint() const {
     return {16, 16};
 }
 
-void ResourceIcon::paintEvent(QPaintEvent*)
-{
+void ResourceIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = m_tint.value_or(palette().color(foregroundRole()));

@@ -12,22 +12,19 @@ RowFonts::RowFonts()
     , warning(TextStyles::font(AppFont::geist, TextStyle::caption2))
     , titleMetrics(title)
     , detailMetrics(detail)
-    , warningMetrics(warning)
-{
+    , warningMetrics(warning) {
     for (char digit = '0'; digit <= '9'; ++digit)
         digitAdvance = std::max(digitAdvance, detailMetrics.horizontalAdvance(QLatin1Char(digit)));
 }
 
-qreal RowFonts::badgeTextWidth(const QString& text) const
-{
+qreal RowFonts::badgeTextWidth(const QString& text) const {
     qreal width = 0;
     for (const QChar c : text)
         width += c.isDigit() ? digitAdvance : detailMetrics.horizontalAdvance(c);
     return width;
 }
 
-void RowFonts::drawBadgeText(QPainter* painter, const QPointF& origin, const QString& text) const
-{
+void RowFonts::drawBadgeText(QPainter* painter, const QPointF& origin, const QString& text) const {
     qreal x = origin.x();
     for (const QChar c : text) {
         const qreal natural = detailMetrics.horizontalAdvance(c);

@@ -7,8 +7,7 @@ constexpr int kSpokes = 8;
 }
 
 Spinner::Spinner(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setFixedSize(16, 16);
     setAttribute(Qt::WA_TranslucentBackground);
     m_timer.setInterval(100);
@@ -18,20 +17,17 @@ Spinner::Spinner(QWidget* parent)
     });
 }
 
-void Spinner::showEvent(QShowEvent* event)
-{
+void Spinner::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_timer.start();
 }
 
-void Spinner::hideEvent(QHideEvent* event)
-{
+void Spinner::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_timer.stop();
 }
 
-void Spinner::paintEvent(QPaintEvent*)
-{
+void Spinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(width() / 2.0, height() / 2.0);

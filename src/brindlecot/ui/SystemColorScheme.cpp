@@ -15,8 +15,7 @@ const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kGroup = QStringLiteral("org.freedesktop.appearance");
 const QString kKey = QStringLiteral("color-scheme");
 
-QVariant unwrap(QVariant value)
-{
+QVariant unwrap(QVariant value) {
     // The portal's Read wraps the value in one or two variants.
     while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
@@ -26,8 +25,7 @@ QVariant unwrap(QVariant value)
 } // namespace
 
 SystemColorScheme::SystemColorScheme(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
@@ -36,8 +34,7 @@ SystemColorScheme::SystemColorScheme(QObject* parent)
     m_isDark = decide(readPortal(), QGuiApplication::palette().color(QPalette::Window));
 }
 
-std::optional<uint> SystemColorScheme::colorSchemeValue(const QVariant& value)
-{
+std::optional<uint> SystemColorScheme::colorSchemeValue(const QVariant& value) {
     const QVariant inner = unwrap(value);
     bool ok = false;
     const uint scheme = inner.toUInt(&ok);
@@ -46,8 +43,7 @@ std::optional<uint> SystemColorScheme::colorSchemeValue(const QVariant& value)
     return scheme;
 }
 
-bool SystemColorScheme::decide(std::optional<uint> portalValue, const QColor& paletteWindow)
-{
+bool SystemColorScheme::decide(std::optional<uint> portalValue, const QColor& paletteWindow) {
     if (portalValue && *portalValue == 1)
         return true;
     if (portalValue && *portalValue == 2)
@@ -55,12 +51,12 @@ bool SystemColorScheme::decide(std::optional<uint> portalValue, const QColor& pa
     return paletteWindow.lightness() < 128;
 }
 
-std::optional<uint> SystemColorScheme::readPortal() const
-{
+std::optional<uint> SystemColorScheme::readPortal() const {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     call << kGroup << kKey;
     // The portal answers at once or not at all; never hold the first window up for long.
     const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
@@ -69,15 +65,15 @@ std::optional<uint> SystemColorScheme::readPortal() const
     return colorSchemeValue(reply.arguments().constFirst());
 }
 
-void SystemColorScheme::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
-{
+void SystemColorScheme::onSettingChanged(const QString& group, const QString& key,
+                                         const QDBusVariant& value) {
     if (group != kGroup || key != kKey)
         return;
-    setDark(decide(colorSchemeValue(value.variant()), QGuiApplication::palette().color(QPalette::Window)));
+    setDark(decide(colorSchemeValue(value.variant()),
+                   QGuiApplication::palette().color(QPalette::Window)));
 }
 
-void SystemColorScheme::setDark(bool dark)
-{
+void SystemColorScheme::setDark(bool dark) {
     if (m_isDark == dark)
         return;
     m_isDark = dark;

@@ -2,13 +2,11 @@
 
 #include <QHash>
 
-QString SystemSymbol::fallbackSymbol()
-{
+QString SystemSymbol::fallbackSymbol() {
     return QStringLiteral("questionmark.square.dashed");
 }
 
-QString SystemSymbol::resourceName(const QString& symbol)
-{
+QString SystemSymbol::resourceName(const QString& symbol) {
     static const QHash<QString, QString> table = {
         {QStringLiteral("questionmark.square.dashed"), QStringLiteral("question")},
         {QStringLiteral("arrow.turn.down.right"), QStringLiteral("arrow-down-right")},

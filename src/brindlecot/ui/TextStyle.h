@@ -4,10 +4,34 @@
 #include <QString>
 
 /// The text styles the views size their fonts by.
-enum class TextStyle { largeTitle, title, title2, title3, headline, subheadline, body, callout, footnote, caption, caption2 };
+enum class TextStyle {
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    subheadline,
+    body,
+    callout,
+    footnote,
+    caption,
+    caption2
+};
 
 /// The desktop's styles behind them; the desktop itself only knows its body font size.
-enum class PlatformTextStyle { largeTitle, title1, title2, title3, headline, subheadline, body, callout, footnote, caption1, caption2 };
+enum class PlatformTextStyle {
+    largeTitle,
+    title1,
+    title2,
+    title3,
+    headline,
+    subheadline,
+    body,
+    callout,
+    footnote,
+    caption1,
+    caption2
+};
 
 /// The one custom family and its weights.
 enum class AppFont { geist, geistMedium, geistBold };

@@ -2,85 +2,69 @@
 
 namespace {
 
-QColor rgb255(int r, int g, int b)
-{
+QColor rgb255(int r, int g, int b) {
     return QColor::fromRgb(r, g, b);
 }
 
 } // namespace
 
-QColor Theme::surface(bool dark)
-{
+QColor Theme::surface(bool dark) {
     return dark ? rgb255(32, 40, 48) : QColor(Qt::white);
 }
 
-QColor Theme::headerBackground(bool dark)
-{
+QColor Theme::headerBackground(bool dark) {
     return dark ? rgb255(21, 27, 35) : rgb255(247, 248, 250);
 }
 
-QColor Theme::cardSurface(bool dark)
-{
+QColor Theme::cardSurface(bool dark) {
     return dark ? QColor::fromRgbF(0.12f, 0.12f, 0.135f) : QColor(Qt::white);
 }
 
-QColor Theme::green()
-{
+QColor Theme::green() {
     return QColor::fromRgbF(0.102f, 0.498f, 0.216f);
 }
 
-QColor Theme::red()
-{
+QColor Theme::red() {
     return QColor::fromRgbF(0.812f, 0.133f, 0.18f);
 }
 
-QColor Theme::purple()
-{
+QColor Theme::purple() {
     return QColor::fromRgbF(0.51f, 0.314f, 0.875f);
 }
 
-QColor Theme::grey()
-{
+QColor Theme::grey() {
     return QColor::fromRgbF(0.396f, 0.427f, 0.463f);
 }
 
-QColor Theme::amber(bool dark)
-{
+QColor Theme::amber(bool dark) {
     return dark ? rgb255(210, 153, 34) : rgb255(154, 103, 0);
 }
 
-QColor Theme::brandGreen()
-{
+QColor Theme::brandGreen() {
     return rgb255(0, 137, 93);
 }
 
-QColor Theme::orange()
-{
+QColor Theme::orange() {
     return rgb255(255, 149, 0);
 }
 
-QColor Theme::primaryLabel(bool dark)
-{
+QColor Theme::primaryLabel(bool dark) {
     return dark ? QColor::fromRgbF(1, 1, 1, 0.85f) : QColor::fromRgbF(0, 0, 0, 0.85f);
 }
 
-QColor Theme::secondaryLabel(bool dark)
-{
+QColor Theme::secondaryLabel(bool dark) {
     return dark ? QColor::fromRgbF(1, 1, 1, 0.55f) : QColor::fromRgbF(0, 0, 0, 0.5f);
 }
 
-QColor Theme::tertiaryLabel(bool dark)
-{
+QColor Theme::tertiaryLabel(bool dark) {
     return dark ? QColor::fromRgbF(1, 1, 1, 0.25f) : QColor::fromRgbF(0, 0, 0, 0.26f);
 }
 
-QColor Theme::separator(bool dark)
-{
+QColor Theme::separator(bool dark) {
     return dark ? QColor::fromRgbF(1, 1, 1, 0.1f) : QColor::fromRgbF(0, 0, 0, 0.1f);
 }
 
-QPalette Theme::palette(bool dark)
-{
+QPalette Theme::palette(bool dark) {
     QPalette palette;
     const QColor text = dark ? rgb255(235, 235, 237) : rgb255(29, 29, 31);
     const QColor disabledText = dark ? rgb255(120, 124, 130) : rgb255(160, 160, 165);

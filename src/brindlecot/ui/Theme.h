@@ -7,7 +7,9 @@
 class Theme {
 public:
     /// Dark when the stored switch is on or the desktop's colour scheme is dark.
-    static bool isDark(bool darkModeSwitch, bool systemIsDark) { return darkModeSwitch || systemIsDark; }
+    static bool isDark(bool darkModeSwitch, bool systemIsDark) {
+        return darkModeSwitch || systemIsDark;
+    }
 
     static QColor surface(bool dark);
     static QColor headerBackground(bool dark);

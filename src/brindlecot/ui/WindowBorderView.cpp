@@ -5,15 +5,13 @@
 #include <QPainterPath>
 
 WindowBorderOverlayView::WindowBorderOverlayView(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void WindowBorderOverlayView::paintEvent(QPaintEvent*)
-{
+void WindowBorderOverlayView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 1));
@@ -23,20 +21,17 @@ void WindowBorderOverlayView::paintEvent(QPaintEvent*)
 
 WindowBorderView::WindowBorderView(bool isDark, QWidget* parent)
     : QWidget(parent)
-    , m_isDark(isDark)
-{
+    , m_isDark(isDark) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(0, 0);
 }
 
-void WindowBorderView::setDark(bool isDark)
-{
+void WindowBorderView::setDark(bool isDark) {
     m_isDark = isDark;
     updateWindowBorder();
 }
 
-void WindowBorderView::updateWindowBorder()
-{
+void WindowBorderView::updateWindowBorder() {
     if (m_borderOverlay) {
         m_borderOverlay->hide();
         m_borderOverlay->deleteLater();
@@ -61,16 +56,14 @@ void WindowBorderView::updateWindowBorder()
     m_borderOverlay = overlay;
 }
 
-bool WindowBorderView::event(QEvent* event)
-{
+bool WindowBorderView::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::ParentChange)
         updateWindowBorder();
     return handled;
 }
 
-bool WindowBorderView::eventFilter(QObject* watched, QEvent* event)
-{
+bool WindowBorderView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_watchedWindow && m_borderOverlay) {
         if (event->type() == QEvent::Resize)
             m_borderOverlay->setGeometry(m_watchedWindow->rect());

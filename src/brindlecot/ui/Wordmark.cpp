@@ -6,8 +6,7 @@
 #include <QPainter>
 
 Wordmark::Wordmark(QWidget* parent)
-    : QAbstractButton(parent)
-{
+    : QAbstractButton(parent) {
     setFont(TextStyles::font(AppFont::geist, TextStyle::title2));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -15,14 +14,12 @@ Wordmark::Wordmark(QWidget* parent)
     setAccessibleName(QStringLiteral("Brindlecot"));
 }
 
-QSize Wordmark::sizeHint() const
-{
+QSize Wordmark::sizeHint() const {
     const QFontMetrics metrics(font());
     return {metrics.horizontalAdvance(firstHalf() + secondHalf()) + 2, metrics.height()};
 }
 
-void Wordmark::paintEvent(QPaintEvent*)
-{
+void Wordmark::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QFontMetricsF metrics(font());

@@ -9,22 +9,19 @@
 WrappingLabel::WrappingLabel(QString text, int maxLines, QWidget* parent)
     : QWidget(parent)
     , m_text(std::move(text))
-    , m_maxLines(maxLines)
-{
+    , m_maxLines(maxLines) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
-void WrappingLabel::setText(const QString& text)
-{
+void WrappingLabel::setText(const QString& text) {
     m_text = text;
     updateGeometry();
     update();
 }
 
-QStringList WrappingLabel::lines(int width) const
-{
+QStringList WrappingLabel::lines(int width) const {
     QStringList result;
     const QFontMetricsF metrics(font());
     const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
@@ -50,33 +47,30 @@ QStringList WrappingLabel::lines(int width) const
     return result;
 }
 
-int WrappingLabel::heightForWidth(int width) const
-{
+int WrappingLabel::heightForWidth(int width) const {
     const QFontMetricsF metrics(font());
     return int(std::ceil(lines(width).size() * metrics.lineSpacing()));
 }
 
-QSize WrappingLabel::sizeHint() const
-{
+QSize WrappingLabel::sizeHint() const {
     const QFontMetricsF metrics(font());
     const int natural = int(std::ceil(metrics.horizontalAdvance(m_text)));
     const int width = qMin(natural, 380);
     return {width, heightForWidth(width)};
 }
 
-QSize WrappingLabel::minimumSizeHint() const
-{
+QSize WrappingLabel::minimumSizeHint() const {
     return {40, QFontMetrics(font()).height()};
 }
 
-void WrappingLabel::paintEvent(QPaintEvent*)
-{
+void WrappingLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     const QFontMetricsF metrics(font());
     qreal y = 0;
     for (const QString& line : lines(width())) {
-        painter.drawText(QRectF(0, y, width(), metrics.lineSpacing()), Qt::AlignHCenter | Qt::AlignTop, line);
+        painter.drawText(QRectF(0, y, width(), metrics.lineSpacing()),
+                         Qt::AlignHCenter | Qt::AlignTop, line);
         y += metrics.lineSpacing();
     }
 }

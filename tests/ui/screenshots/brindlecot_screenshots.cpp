@@ -31,13 +31,12 @@ struct Scene {
     bool withMenu = false;
 };
 
-bool loadedWithRows(MenuFixture& fixture)
-{
-    return fixture.model()->state() == PullRequestMenuModel::State::loaded() && !fixture.model()->rows().isEmpty();
+bool loadedWithRows(MenuFixture& fixture) {
+    return fixture.model()->state() == PullRequestMenuModel::State::loaded() &&
+           !fixture.model()->rows().isEmpty();
 }
 
-QImage render(MenuFixture& fixture, bool withMenu)
-{
+QImage render(MenuFixture& fixture, bool withMenu) {
     PullRequestMenuView* view = fixture.view();
     QApplication::processEvents();
     QImage window = view->grab().toImage();
@@ -84,59 +83,72 @@ QImage render(MenuFixture& fixture, bool withMenu)
     return canvas;
 }
 
-QList<Scene> scenes()
-{
+QList<Scene> scenes() {
     QList<Scene> all;
-    all.append({"checking", [](MenuFixture& f) { f.provider->hold(Operation::authentication, true); },
-                [](MenuFixture& f) { return f.provider->waiting(Operation::authentication) > 0; }, {}});
-    all.append({"loading", [](MenuFixture& f) { f.provider->hold(Operation::pullRequests, true); },
+    all.append({"checking",
+                [](MenuFixture& f) { f.provider->hold(Operation::authentication, true); },
+                [](MenuFixture& f) { return f.provider->waiting(Operation::authentication) > 0; },
+                {}});
+    all.append({"loading",
+                [](MenuFixture& f) { f.provider->hold(Operation::pullRequests, true); },
                 [](MenuFixture& f) {
-                    return f.provider->waiting(Operation::pullRequests) > 0
-                        && f.model()->state() == PullRequestMenuModel::State::loading();
+                    return f.provider->waiting(Operation::pullRequests) > 0 &&
+                           f.model()->state() == PullRequestMenuModel::State::loading();
                 },
                 {}});
     all.append({"list", {}, loadedWithRows, {}});
-    all.append({"empty", [](MenuFixture& f) { f.provider->setPullRequests({}); },
-                [](MenuFixture& f) { return f.model()->state() == PullRequestMenuModel::State::loaded(); }, {}});
+    all.append(
+        {"empty",
+         [](MenuFixture& f) { f.provider->setPullRequests({}); },
+         [](MenuFixture& f) { return f.model()->state() == PullRequestMenuModel::State::loaded(); },
+         {}});
     all.append({"failed",
                 [](MenuFixture& f) {
-                    f.provider->setSearchFailure(
-                        QStringLiteral("GraphQL: API rate limit exceeded for user ID 583231. Try again later."));
-                },
-                [](MenuFixture& f) { return f.model()->state().kind() == PullRequestMenuModel::State::Kind::failed; },
-                {}});
-    all.append({"signed-out",
-                [](MenuFixture& f) {
-                    f.provider->setAuthenticationStatus(AuthenticationStatus::notAuthenticated(
-                        QStringLiteral("You are not logged into any GitHub hosts. To log in, run: gh auth login")));
+                    f.provider->setSearchFailure(QStringLiteral(
+                        "GraphQL: API rate limit exceeded for user ID 583231. Try again later."));
                 },
                 [](MenuFixture& f) {
-                    return f.model()->state().kind() == PullRequestMenuModel::State::Kind::signedOut;
+                    return f.model()->state().kind() == PullRequestMenuModel::State::Kind::failed;
                 },
                 {}});
-    all.append({"unavailable",
-                [](MenuFixture& f) {
-                    f.provider->setAuthenticationStatus(AuthenticationStatus::unavailable(
-                        QStringLiteral("GitHub CLI was not found. Install gh and make sure it is on your PATH.")));
-                },
-                [](MenuFixture& f) {
-                    return f.model()->state().kind() == PullRequestMenuModel::State::Kind::unavailable;
-                },
-                {}});
+    all.append(
+        {"signed-out",
+         [](MenuFixture& f) {
+             f.provider->setAuthenticationStatus(
+                 AuthenticationStatus::notAuthenticated(QStringLiteral(
+                     "You are not logged into any GitHub hosts. To log in, run: gh auth login")));
+         },
+         [](MenuFixture& f) {
+             return f.model()->state().kind() == PullRequestMenuModel::State::Kind::signedOut;
+         },
+         {}});
+    all.append(
+        {"unavailable",
+         [](MenuFixture& f) {
+             f.provider->setAuthenticationStatus(AuthenticationStatus::unavailable(QStringLiteral(
+                 "GitHub CLI was not found. Install gh and make sure it is on your PATH.")));
+         },
+         [](MenuFixture& f) {
+             return f.model()->state().kind() == PullRequestMenuModel::State::Kind::unavailable;
+         },
+         {}});
     all.append({"repository-picker", {}, loadedWithRows, [](MenuFixture& f) {
                     f.model()->setProjectDirectory(QStringLiteral("~/Projects"));
                     f.view()->viewState()->setShowsRepositories(true);
                 }});
     all.append({"editor-progress", {}, loadedWithRows, [](MenuFixture& f) {
-                    f.view()->viewState()->setEditorProgress(QStringLiteral("Creating worktree for billing-2…"));
+                    f.view()->viewState()->setEditorProgress(
+                        QStringLiteral("Creating worktree for billing-2…"));
                 }});
     all.append({"editor-error", {}, loadedWithRows, [](MenuFixture& f) {
                     f.view()->viewState()->setExternalActionError(QStringLiteral(
-                        "Creating worktree failed (exit 128).\nfatal: 'billing-2' is already checked out at "
+                        "Creating worktree failed (exit 128).\nfatal: 'billing-2' is already "
+                        "checked out at "
                         "'/home/mona/Projects/app/.brindlecot-worktrees/billing-2'"));
                 }});
-    all.append({"notifications-alert", {}, loadedWithRows,
-                [](MenuFixture& f) { f.model()->setNotificationSettingsRequired(true); }});
+    all.append({"notifications-alert", {}, loadedWithRows, [](MenuFixture& f) {
+                    f.model()->setNotificationSettingsRequired(true);
+                }});
     Scene menu{"options-menu", {}, loadedWithRows, {}};
     menu.withMenu = true;
     all.append(menu);
@@ -145,8 +157,7 @@ QList<Scene> scenes()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: brindlecot_screenshots <output folder>\n");
@@ -169,20 +180,23 @@ int main(int argc, char** argv)
             options.withUpdateAction = true;
             options.canCheckForUpdates = true;
             MenuFixture fixture(options);
-            fixture.provider->setAuthenticationStatus(AuthenticationStatus::authenticated(QStringLiteral("mona")));
+            fixture.provider->setAuthenticationStatus(
+                AuthenticationStatus::authenticated(QStringLiteral("mona")));
             if (scene.before)
                 scene.before(fixture);
             PullRequestMenuView* view = fixture.build();
             view->setFont(TextStyles::font(AppFont::geist, TextStyle::body));
             view->show();
             if (!QTest::qWaitFor([&] { return scene.ready(fixture); }, 10000)) {
-                std::fprintf(stderr, "%s: the window never reached its state\n", qPrintable(scene.name));
+                std::fprintf(stderr, "%s: the window never reached its state\n",
+                             qPrintable(scene.name));
                 ++failures;
                 continue;
             }
             if (scene.after)
                 scene.after(fixture);
-            const QString path = output.filePath(scene.name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+            const QString path = output.filePath(
+                scene.name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
             if (!render(fixture, scene.withMenu).save(path)) {
                 std::fprintf(stderr, "could not write %s\n", qPrintable(path));
                 ++failures;
@@ -192,7 +206,8 @@ int main(int argc, char** argv)
             // Let held operations go so the model can wind down before it is destroyed.
             fixture.provider->hold(Operation::authentication, false);
             fixture.provider->hold(Operation::pullRequests, false);
-            while (fixture.provider->release(Operation::authentication) || fixture.provider->release(Operation::pullRequests)) {
+            while (fixture.provider->release(Operation::authentication) ||
+                   fixture.provider->release(Operation::pullRequests)) {
             }
             QApplication::processEvents();
         }
