@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -165,6 +166,8 @@ void PullRequestMenuView::applyAppearance() {
     const bool dark = isDarkAppearance();
     const QPalette palette = Theme::palette(dark);
     setPalette(palette);
+    // Tooltips are windows of their own: give them the window's appearance as well.
+    QToolTip::setPalette(palette);
     for (QWidget* line : m_dividers) {
         QPalette linePalette = palette;
         linePalette.setColor(QPalette::Window, Theme::separator(dark));
