@@ -128,8 +128,8 @@ void PullRequestListModel::setRows(const QList<PullRequestRow>& rows) {
         target = end;
     }
 
-    // Contents may have changed under a kept identity.
-    if (!m_rows.isEmpty())
+    // Contents may have changed under a kept identity (new entries are drawn fresh anyway).
+    if (!kept.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
