@@ -44,7 +44,7 @@ int daysInMonth(int year, int month) {
 }
 
 /// Reads exactly `count` ASCII digits at `position`, advancing it; -1 when they are not there.
-int readDigits(QStringView text, qsizetype& position, int count) {
+template <typename Text> int readDigits(Text text, qsizetype& position, int count) {
     if (position + count > text.size())
         return -1;
     int value = 0;
@@ -58,16 +58,19 @@ int readDigits(QStringView text, qsizetype& position, int count) {
     return value;
 }
 
-bool expect(QStringView text, qsizetype& position, char16_t c) {
+template <typename Text> bool expect(Text text, qsizetype& position, char16_t c) {
     if (position >= text.size() || text[position].unicode() != c)
         return false;
     ++position;
     return true;
 }
 
-} // namespace
+template <typename Text> bool isAsciiDigit(Text text, qsizetype position) {
+    const char16_t c = text[position].unicode();
+    return c >= u'0' && c <= u'9';
+}
 
-std::optional<QDateTime> parseJsonDate(QStringView text) {
+template <typename Text> std::optional<QDateTime> parseDate(Text text) {
     qsizetype position = 0;
     const int year = readDigits(text, position, 4);
     if (year < 0 || !expect(text, position, u'-'))
@@ -92,8 +95,7 @@ std::optional<QDateTime> parseJsonDate(QStringView text) {
     if (expect(text, position, u'.')) {
         const qsizetype first = position;
         int scale = 100;
-        while (position < text.size() && text[position].isDigit() &&
-               text[position].unicode() < 0x80) {
+        while (position < text.size() && isAsciiDigit(text, position)) {
             millisecond += scale * (text[position].unicode() - u'0');
             scale /= 10;
             ++position;
@@ -128,6 +130,38 @@ std::optional<QDateTime> parseJsonDate(QStringView text) {
     const qint64 seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 +
                            second - offsetSeconds;
     return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + millisecond, Qt::UTC);
+}
+
+} // namespace
+
+std::optional<QDateTime> parseJsonDate(QStringView text) {
+    return parseDate(text);
+}
+
+std::optional<QDateTime> parseJsonDate(QLatin1StringView text) {
+    // GitHub's own form, "2026-01-02T03:04:05Z", read without the general path's steps.
+    const char* c = text.data();
+    const auto digit = [c](int i) { return unsigned(static_cast<unsigned char>(c[i]) - '0'); };
+    const auto two = [&digit](int i) { return digit(i) * 10 + digit(i + 1); };
+    if (text.size() != 20 || c[4] != '-' || c[7] != '-' || c[10] != 'T' || c[13] != ':' ||
+        c[16] != ':' || c[19] != 'Z')
+        return parseDate(text);
+    for (const int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+        if (digit(i) > 9)
+            return std::nullopt;
+    }
+    const int year = int(two(0) * 100 + two(2));
+    const int month = int(two(5));
+    const int day = int(two(8));
+    const int hour = int(two(11));
+    const int minute = int(two(14));
+    const int second = int(two(17));
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 59)
+        return std::nullopt;
+    const qint64 seconds =
+        daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC);
 }
 
 qsizetype writeJsonDate(const QDateTime& dateTime, char (&buffer)[32]) {

@@ -1,5 +1,6 @@
 #include "pull_request_model/JsonDecoding.h"
 
+#include "pull_request_model/JsonDateText.h"
 #include "pull_request_model/JsonDocumentData.h"
 
 #include <cmath>
@@ -41,7 +42,7 @@ JsonReader JsonReader::parse(QByteArrayView json) {
 }
 
 int JsonReader::type() const {
-    return m_node < 0 ? -1 : m_document->nodes[std::size_t(m_node)].type;
+    return m_node < 0 ? -1 : m_document->node(m_node).type;
 }
 
 QJsonValue JsonReader::value() const {
@@ -64,7 +65,7 @@ QString JsonReader::path() const {
 }
 
 bool JsonReader::isAbsent() const {
-    return m_node < 0 || m_document->nodes[std::size_t(m_node)].type == nullNode;
+    return m_node < 0 || m_document->node(m_node).type == nullNode;
 }
 
 bool JsonReader::isString() const {
@@ -111,34 +112,69 @@ void JsonReader::failType(const char* expected) const {
     fail(u"expected %1, found %2"_s.arg(QLatin1StringView(expected), typeName()));
 }
 
-JsonReader JsonReader::member(const QString& name) const {
+namespace {
+
+bool sameAsciiTail(const JsonDocumentData& document, const JsonNode& member, QStringView name) {
+    const char* key = document.source.constData() + member.keyOffset;
+    const char16_t* wanted = name.utf16();
+    for (qint32 i = 3; i < member.keyLength; ++i) {
+        if (char16_t(static_cast<unsigned char>(key[i])) != wanted[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+qint32 JsonReader::memberNode(QStringView name) const {
     if (type() != objectNode)
         failType("an object");
     const JsonDocumentData& document = *m_document;
-    const JsonNode& object = document.nodes[std::size_t(m_node)];
-    const qint32* first = document.children.data() + object.textOffset;
-    const char16_t* wanted = reinterpret_cast<const char16_t*>(name.utf16());
-    const qint32 length = qint32(name.size());
+    const JsonNode& object = document.node(m_node);
+    const JsonEntry* first = document.children.data() + object.textOffset;
+    const quint32 wanted = jsonNameTag(name.utf16(), name.size());
     // From the end, so that of duplicate names the last one counts.
-    for (const qint32* child = first + object.textLength; child != first;) {
-        --child;
-        const JsonNode& member = document.nodes[std::size_t(*child)];
-        if (member.keyLength == length &&
-            std::char_traits<char16_t>::compare(document.pool.data() + member.keyOffset, wanted,
-                                                std::size_t(length)) == 0)
-            return JsonReader(m_document, *child, m_node, QString());
+    for (const JsonEntry* entry = first + object.textLength; entry != first;) {
+        --entry;
+        if (entry->tag != wanted && entry->tag != anyName)
+            continue;
+        const JsonNode& member = document.node(entry->node);
+        if (entry->tag == wanted && member.keyFlags == asciiText) {
+            // Equal tags: same first three characters and length modulo 256.
+            if (member.keyLength == name.size() && sameAsciiTail(document, member, name))
+                return entry->node;
+            continue;
+        }
+        if (document.keyEquals(member, name))
+            return entry->node;
     }
-    return JsonReader(m_document, -1, m_node, name);
+    return -1;
+}
+
+JsonReader JsonReader::lookUp(const QString& name) const {
+    const qint32 node = memberNode(name);
+    // Aliasing an empty owner: copying this pointer counts no references.
+    std::shared_ptr<const JsonDocumentData> borrowed(std::shared_ptr<const JsonDocumentData>(),
+                                                     m_document.get());
+    return JsonReader(std::move(borrowed), node, m_node, node < 0 ? name : QString());
+}
+
+JsonReader JsonReader::member(const QString& name) const {
+    const qint32 node = memberNode(name);
+    return JsonReader(m_document, node, m_node, node < 0 ? name : QString());
+}
+
+qint32 JsonReader::elementNode(qsizetype index) const {
+    return m_document->child(m_document->node(m_node), qint32(index));
 }
 
 JsonReader JsonReader::element(qsizetype index) const {
     if (type() != arrayNode)
         failType("an array");
-    const JsonNode& array = m_document->nodes[std::size_t(m_node)];
+    const JsonNode& array = m_document->node(m_node);
     if (index < 0 || index >= array.textLength)
         return JsonReader(m_document, -1, m_node, u'[' + QString::number(index) + u']');
-    return JsonReader(m_document, m_document->children[std::size_t(array.textOffset + index)],
-                      m_node, QString());
+    return JsonReader(m_document, elementNode(index), m_node, QString());
 }
 
 QList<JsonReader> JsonReader::elements() const {
@@ -146,52 +182,48 @@ QList<JsonReader> JsonReader::elements() const {
     QList<JsonReader> result;
     result.reserve(count);
     for (qsizetype index = 0; index < count; ++index)
-        result.append(element(index));
+        result.append(JsonReader(m_document, elementNode(index), m_node, QString()));
     return result;
 }
 
 qsizetype JsonReader::size() const {
     if (type() != arrayNode && type() != objectNode)
         failType("an array or an object");
-    return m_document->nodes[std::size_t(m_node)].textLength;
+    return m_document->node(m_node).textLength;
 }
 
 QStringList JsonReader::memberNames() const {
     if (type() != objectNode)
         failType("an object");
     const JsonDocumentData& document = *m_document;
-    const JsonNode& object = document.nodes[std::size_t(m_node)];
+    const JsonNode& object = document.node(m_node);
     QStringList names;
     names.reserve(object.textLength);
-    for (qint32 i = 0; i < object.textLength; ++i) {
-        const JsonNode& member =
-            document.nodes[std::size_t(document.children[std::size_t(object.textOffset + i)])];
-        names.append(document.text(member.keyOffset, member.keyLength).toString());
-    }
+    for (qint32 i = 0; i < object.textLength; ++i)
+        names.append(document.key(document.node(document.child(object, i))));
     return names;
 }
 
 bool JsonReader::has(const QString& name) const {
-    return !member(name).isAbsent();
+    return !lookUp(name).isAbsent();
 }
 
 QString JsonReader::toString() const {
     if (type() != stringNode)
         failType("a string");
-    const JsonNode& node = m_document->nodes[std::size_t(m_node)];
-    return m_document->text(node.textOffset, node.textLength).toString();
+    return m_document->string(m_document->node(m_node));
 }
 
 bool JsonReader::toBool() const {
     if (type() != boolNode)
         failType("a Boolean");
-    return m_document->nodes[std::size_t(m_node)].boolean;
+    return m_document->node(m_node).boolean;
 }
 
 qint64 JsonReader::toInteger() const {
     if (type() != numberNode)
         failType("an integer");
-    const JsonNode& node = m_document->nodes[std::size_t(m_node)];
+    const JsonNode& node = m_document->node(m_node);
     if (node.isInteger)
         return node.integer;
     const double number = node.number;
@@ -205,7 +237,7 @@ qint64 JsonReader::toInteger() const {
 double JsonReader::toDouble() const {
     if (type() != numberNode)
         failType("a number");
-    return m_document->nodes[std::size_t(m_node)].number;
+    return m_document->node(m_node).numberValue();
 }
 
 QUrl JsonReader::toUrl() const {
@@ -219,11 +251,14 @@ QUrl JsonReader::toUrl() const {
 QDateTime JsonReader::toDateTime() const {
     if (type() != stringNode)
         failType("a date-time string");
-    const JsonNode& node = m_document->nodes[std::size_t(m_node)];
-    const QStringView text = m_document->text(node.textOffset, node.textLength);
-    std::optional<QDateTime> dateTime = parseJsonDate(text);
+    const JsonNode& node = m_document->node(m_node);
+    std::optional<QDateTime> dateTime;
+    if (const char* bytes = m_document->asciiBytes(node))
+        dateTime = parseJsonDate(QLatin1StringView(bytes, node.textLength));
+    else
+        dateTime = parseJsonDate(m_document->string(node));
     if (!dateTime)
-        fail(u"not an RFC 3339 date-time: \"%1\""_s.arg(text));
+        fail(u"not an RFC 3339 date-time: \"%1\""_s.arg(m_document->string(node)));
     return *dateTime;
 }
 
@@ -239,58 +274,78 @@ JsonReader JsonReader::toArray() const {
     return *this;
 }
 
+JsonReader JsonReader::requiredObject(const QString& name) const {
+    JsonReader child = member(name);
+    if (child.type() != objectNode)
+        child.failType("an object");
+    return child;
+}
+
+JsonReader JsonReader::requiredArray(const QString& name) const {
+    JsonReader child = member(name);
+    if (child.type() != arrayNode)
+        child.failType("an array");
+    return child;
+}
+
 std::optional<QString> JsonReader::optionalString(const QString& name) const {
-    const JsonReader child = member(name);
+    const JsonReader child = lookUp(name);
     if (child.isAbsent())
         return std::nullopt;
     return child.toString();
 }
 
 std::optional<bool> JsonReader::optionalBool(const QString& name) const {
-    const JsonReader child = member(name);
+    const JsonReader child = lookUp(name);
     if (child.isAbsent())
         return std::nullopt;
     return child.toBool();
 }
 
 std::optional<qint64> JsonReader::optionalInteger(const QString& name) const {
-    const JsonReader child = member(name);
+    const JsonReader child = lookUp(name);
     if (child.isAbsent())
         return std::nullopt;
     return child.toInteger();
 }
 
 std::optional<double> JsonReader::optionalDouble(const QString& name) const {
-    const JsonReader child = member(name);
+    const JsonReader child = lookUp(name);
     if (child.isAbsent())
         return std::nullopt;
     return child.toDouble();
 }
 
 std::optional<QUrl> JsonReader::optionalUrl(const QString& name) const {
-    const JsonReader child = member(name);
+    const JsonReader child = lookUp(name);
     if (child.isAbsent())
         return std::nullopt;
     return child.toUrl();
 }
 
 std::optional<QDateTime> JsonReader::optionalDateTime(const QString& name) const {
-    const JsonReader child = member(name);
+    const JsonReader child = lookUp(name);
     if (child.isAbsent())
         return std::nullopt;
     return child.toDateTime();
 }
 
 std::optional<JsonReader> JsonReader::optionalObject(const QString& name) const {
-    const JsonReader child = member(name);
-    if (child.isAbsent())
+    const qint32 node = memberNode(name);
+    if (node < 0 || m_document->node(node).type == nullNode)
         return std::nullopt;
-    return child.toObject();
+    JsonReader child(m_document, node, m_node, QString());
+    if (child.type() != objectNode)
+        child.failType("an object");
+    return child;
 }
 
 std::optional<JsonReader> JsonReader::optionalArray(const QString& name) const {
-    const JsonReader child = member(name);
-    if (child.isAbsent())
+    const qint32 node = memberNode(name);
+    if (node < 0 || m_document->node(node).type == nullNode)
         return std::nullopt;
-    return child.toArray();
+    JsonReader child(m_document, node, m_node, QString());
+    if (child.type() != arrayNode)
+        child.failType("an array");
+    return child;
 }

@@ -103,21 +103,21 @@ public:
 
     // Members of this object: required (missing, null or mistyped fails) and optional
     // (absent or null gives no value; present but mistyped fails).
-    QString requiredString(const QString& name) const { return member(name).toString(); }
+    QString requiredString(const QString& name) const { return lookUp(name).toString(); }
     std::optional<QString> optionalString(const QString& name) const;
-    bool requiredBool(const QString& name) const { return member(name).toBool(); }
+    bool requiredBool(const QString& name) const { return lookUp(name).toBool(); }
     std::optional<bool> optionalBool(const QString& name) const;
-    qint64 requiredInteger(const QString& name) const { return member(name).toInteger(); }
+    qint64 requiredInteger(const QString& name) const { return lookUp(name).toInteger(); }
     std::optional<qint64> optionalInteger(const QString& name) const;
-    double requiredDouble(const QString& name) const { return member(name).toDouble(); }
+    double requiredDouble(const QString& name) const { return lookUp(name).toDouble(); }
     std::optional<double> optionalDouble(const QString& name) const;
-    QUrl requiredUrl(const QString& name) const { return member(name).toUrl(); }
+    QUrl requiredUrl(const QString& name) const { return lookUp(name).toUrl(); }
     std::optional<QUrl> optionalUrl(const QString& name) const;
-    QDateTime requiredDateTime(const QString& name) const { return member(name).toDateTime(); }
+    QDateTime requiredDateTime(const QString& name) const { return lookUp(name).toDateTime(); }
     std::optional<QDateTime> optionalDateTime(const QString& name) const;
-    JsonReader requiredObject(const QString& name) const { return member(name).toObject(); }
+    JsonReader requiredObject(const QString& name) const;
     std::optional<JsonReader> optionalObject(const QString& name) const;
-    JsonReader requiredArray(const QString& name) const { return member(name).toArray(); }
+    JsonReader requiredArray(const QString& name) const;
     std::optional<JsonReader> optionalArray(const QString& name) const;
 
     /// Reads each element of this array with `read(const JsonReader&)`, in order.
@@ -126,8 +126,12 @@ public:
         QList<decltype(read(std::declval<const JsonReader&>()))> result;
         const qsizetype count = toArray().size();
         result.reserve(count);
-        for (qsizetype index = 0; index < count; ++index)
-            result.append(read(element(index)));
+        // One reader moved from element to element: copies that `read` keeps are its own.
+        JsonReader item(m_document, -1, m_node, QString());
+        for (qsizetype index = 0; index < count; ++index) {
+            item.m_node = elementNode(index);
+            result.append(read(std::as_const(item)));
+        }
         return result;
     }
 
@@ -138,6 +142,11 @@ private:
     JsonReader(std::shared_ptr<const JsonDocumentData> document, qint32 node, qint32 parent,
                QString missingName);
 
+    /// A reader on the member `name` (absent when there is none) that does not share the
+    /// document: only for reads that end before this reader does, and never handed out.
+    JsonReader lookUp(const QString& name) const;
+    qint32 memberNode(QStringView name) const;
+    qint32 elementNode(qsizetype index) const;
     int type() const;
     QString typeName() const;
     [[noreturn]] void failType(const char* expected) const;

@@ -4,13 +4,17 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QMetaType>
 #include <QVariant>
 
+#include <algorithm>
+#include <bit>
+#include <memory>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
-#include <tuple>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -19,36 +23,43 @@ namespace {
 
 constexpr int maximumDepth = 512;
 
-} // namespace
+/// A text's place and kind, as the parser finds it.
+struct TextSpan {
+    qint32 offset = 0;
+    qint32 length = 0;
+    quint8 flags = 0;
+};
 
-/// Lays out the children lists once all nodes are known.
-void JsonDocumentData::linkChildren() {
-    qint32 next = 0;
-    for (JsonNode& node : nodes) {
-        if (node.type != arrayNode && node.type != objectNode)
-            continue;
-        node.textOffset = next;
-        next += node.textLength;
-    }
-    children.assign(std::size_t(next), -1);
-    for (qint32 index = 0; index < qint32(nodes.size()); ++index) {
-        const JsonNode& node = nodes[index];
-        if (node.parent < 0)
-            continue;
-        const JsonNode& parent = nodes[node.parent];
-        children[std::size_t(parent.textOffset + node.indexInParent)] = index;
-    }
+// Eight bytes at a time: whether any of them ends a plain run of string text (a quote, a
+// backslash, a control character or a byte of a multi-byte sequence).
+constexpr std::uint64_t ones = 0x0101010101010101ULL;
+constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+
+inline std::uint64_t hasZeroByte(std::uint64_t word) {
+    return (word - ones) & ~word & highBits;
 }
 
-namespace {
+/// The lowest set bit is that of the first such byte (little-endian order).
+inline std::uint64_t specialBytes(std::uint64_t word) {
+    const std::uint64_t quote = hasZeroByte(word ^ (ones * '"'));
+    const std::uint64_t backslash = hasZeroByte(word ^ (ones * '\\'));
+    const std::uint64_t control = (word - ones * 0x20) & ~word & highBits;
+    return quote | backslash | control | (word & highBits);
+}
 
 class Parser {
 public:
+    /// `input` must be followed by `padding` zero bytes, so that text can be scanned
+    /// eight bytes at a time up to its end.
     Parser(QByteArrayView input, JsonDocumentData& document)
         : m_begin(input.data())
         , m_at(input.data())
         , m_end(input.data() + input.size())
-        , m_document(document) {}
+        , m_mayOverflow(input.size() > std::numeric_limits<qint32>::max())
+        , m_document(document)
+        , m_nodes(document.nodes) {}
+
+    static constexpr qsizetype padding = 8;
 
     void parseDocument() {
         skipSpace();
@@ -56,7 +67,7 @@ public:
             fail("empty document");
         if (*m_at != '{' && *m_at != '[')
             fail("expected an object or an array at the top");
-        parseValue(-1, 0, 0);
+        parseValue(-1, 0);
         skipSpace();
         if (m_at != m_end)
             fail("unexpected text after the document");
@@ -70,17 +81,17 @@ private:
     }
 
     void skipSpace() {
-        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+        // The zero byte after the text ends the loop.
+        while (static_cast<unsigned char>(*m_at) <= ' ' &&
+               (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
             ++m_at;
     }
 
-    qint32 addNode(JsonNodeType type, qint32 parent, qint32 indexInParent) {
-        JsonNode node;
+    qint32 addNode(JsonNodeType type, qint32 parent) {
+        JsonNode& node = m_nodes.emplace_back();
         node.type = type;
         node.parent = parent;
-        node.indexInParent = indexInParent;
-        m_document.nodes.push_back(node);
-        return qint32(m_document.nodes.size() - 1);
+        return qint32(m_nodes.size() - 1);
     }
 
     bool consumeWord(const char* word, std::size_t length) {
@@ -90,64 +101,79 @@ private:
         return true;
     }
 
-    qint32 parseValue(qint32 parent, qint32 indexInParent, int depth) {
+    qint32 parseValue(qint32 parent, int depth) {
         if (m_at == m_end)
             fail("unexpected end");
         switch (*m_at) {
         case '{':
-            return parseObject(parent, indexInParent, depth + 1);
+            return parseObject(parent, depth + 1);
         case '[':
-            return parseArray(parent, indexInParent, depth + 1);
+            return parseArray(parent, depth + 1);
         case '"': {
-            const qint32 index = addNode(stringNode, parent, indexInParent);
-            const auto [offset, length] = parseString();
-            m_document.nodes[index].textOffset = offset;
-            m_document.nodes[index].textLength = length;
+            const qint32 index = addNode(stringNode, parent);
+            JsonNode& node = m_nodes.back();
+            parseString(node.textOffset, node.textLength, node.textFlags);
             return index;
         }
-        case 't':
+        case 't': {
             if (!consumeWord("true", 4))
                 fail("invalid literal");
-            m_document.nodes[addNode(boolNode, parent, indexInParent)].boolean = true;
-            return qint32(m_document.nodes.size() - 1);
+            const qint32 index = addNode(boolNode, parent);
+            m_nodes.back().boolean = true;
+            return index;
+        }
         case 'f':
             if (!consumeWord("false", 5))
                 fail("invalid literal");
-            return addNode(boolNode, parent, indexInParent);
+            return addNode(boolNode, parent);
         case 'n':
             if (!consumeWord("null", 4))
                 fail("invalid literal");
-            return addNode(nullNode, parent, indexInParent);
+            return addNode(nullNode, parent);
         default:
-            return parseNumber(parent, indexInParent);
+            return parseNumber(parent);
         }
     }
 
-    qint32 parseObject(qint32 parent, qint32 indexInParent, int depth) {
+    /// Lists the children gathered since `base` as the container's own.
+    void closeContainer(qint32 index, std::size_t base) {
+        std::vector<JsonEntry>& children = m_document.children;
+        JsonNode& node = m_nodes[std::size_t(index)];
+        node.textOffset = qint32(children.size());
+        node.textLength = qint32(m_open.size() - base);
+        children.insert(children.end(), m_open.begin() + qsizetype(base), m_open.end());
+        m_open.resize(base);
+    }
+
+    qint32 parseObject(qint32 parent, int depth) {
         if (depth > maximumDepth)
             fail("nested too deeply");
-        const qint32 index = addNode(objectNode, parent, indexInParent);
+        const qint32 index = addNode(objectNode, parent);
+        const std::size_t base = m_open.size();
         ++m_at; // '{'
         skipSpace();
-        qint32 count = 0;
         if (m_at != m_end && *m_at == '}') {
             ++m_at;
+            closeContainer(index, base);
             return index;
         }
         while (true) {
             skipSpace();
             if (m_at == m_end || *m_at != '"')
                 fail("expected a member name");
-            const auto [keyOffset, keyLength] = parseString();
+            parseString(m_key.offset, m_key.length, m_key.flags);
+            const TextSpan key = m_key;
             skipSpace();
             if (m_at == m_end || *m_at != ':')
                 fail("expected ':'");
             ++m_at;
             skipSpace();
-            const qint32 child = parseValue(index, count, depth);
-            m_document.nodes[child].keyOffset = keyOffset;
-            m_document.nodes[child].keyLength = keyLength;
-            ++count;
+            const qint32 child = parseValue(index, depth);
+            JsonNode& member = m_nodes[std::size_t(child)];
+            member.keyOffset = key.offset;
+            member.keyLength = key.length;
+            member.keyFlags = key.flags;
+            m_open.push_back(JsonEntry{child, nameTag(key)});
             skipSpace();
             if (m_at == m_end)
                 fail("unterminated object");
@@ -161,25 +187,25 @@ private:
             }
             fail("expected ',' or '}'");
         }
-        m_document.nodes[index].textLength = count;
+        closeContainer(index, base);
         return index;
     }
 
-    qint32 parseArray(qint32 parent, qint32 indexInParent, int depth) {
+    qint32 parseArray(qint32 parent, int depth) {
         if (depth > maximumDepth)
             fail("nested too deeply");
-        const qint32 index = addNode(arrayNode, parent, indexInParent);
+        const qint32 index = addNode(arrayNode, parent);
+        const std::size_t base = m_open.size();
         ++m_at; // '['
         skipSpace();
-        qint32 count = 0;
         if (m_at != m_end && *m_at == ']') {
             ++m_at;
+            closeContainer(index, base);
             return index;
         }
         while (true) {
             skipSpace();
-            parseValue(index, count, depth);
-            ++count;
+            m_open.push_back(JsonEntry{parseValue(index, depth), 0});
             skipSpace();
             if (m_at == m_end)
                 fail("unterminated array");
@@ -193,8 +219,23 @@ private:
             }
             fail("expected ',' or ']'");
         }
-        m_document.nodes[index].textLength = count;
+        closeContainer(index, base);
         return index;
+    }
+
+    quint32 nameTag(const TextSpan& key) const {
+        if (key.flags & wideText)
+            return jsonNameTag(m_document.pool.data() + key.offset, key.length);
+        if (!(key.flags & asciiText))
+            return anyName;
+        if constexpr (std::endian::native == std::endian::little) {
+            // The first three bytes at once; the padding makes the read safe at the end.
+            static constexpr quint32 masks[] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
+            quint32 head = 0;
+            std::memcpy(&head, m_begin + key.offset, sizeof head);
+            return ((head & masks[std::min(key.length, 3)]) << 8) | (quint32(key.length) & 0xFF);
+        }
+        return jsonNameTag(m_begin + key.offset, key.length);
     }
 
     static int hexValue(char c) {
@@ -207,11 +248,61 @@ private:
         return -1;
     }
 
-    /// Decodes a string literal into the pool; returns its offset and length there.
-    std::pair<qint32, qint32> parseString() {
+    /// Reads a string literal into the three fields given (written in place: a small struct
+    /// returned by value is assembled on the stack and read back in one piece, which stalls).
+    /// Plain text is left where it is (the document keeps a copy of the bytes); only a text
+    /// with escapes is decoded, into the pool.
+    void parseString(qint32& offset, qint32& length, quint8& textFlags) {
         ++m_at; // '"'
+        const char* start = m_at;
+        quint8 flags = asciiText;
+        while (true) {
+            while (true) {
+                std::uint64_t word;
+                std::memcpy(&word, m_at, sizeof word);
+                const std::uint64_t special = specialBytes(word);
+                if (special != 0) {
+                    if constexpr (std::endian::native == std::endian::little)
+                        m_at += std::countr_zero(special) / 8;
+                    break;
+                }
+                m_at += 8;
+            }
+            if (m_at == m_end)
+                fail("unterminated string");
+            const auto byte = static_cast<unsigned char>(*m_at);
+            if (byte == '"') {
+                if (m_mayOverflow && m_at - m_begin > std::numeric_limits<qint32>::max())
+                    fail("document too large");
+                offset = qint32(start - m_begin);
+                length = qint32(m_at - start);
+                textFlags = flags;
+                ++m_at;
+                return;
+            }
+            if (byte < 0x20)
+                fail("control character in string");
+            if (byte == '\\') {
+                parseEscapedString(start, offset, length);
+                textFlags = wideText;
+                return;
+            }
+            if (byte >= 0x80) {
+                flags = 0;
+                parseMultibyte(nullptr);
+                continue;
+            }
+            ++m_at;
+        }
+    }
+
+    /// The rest of a string literal from its first escape on, decoded into the pool after
+    /// the plain text before it.
+    void parseEscapedString(const char* start, qint32& textOffset, qint32& textLength) {
         std::u16string& pool = m_document.pool;
         const std::size_t offset = pool.size();
+        const QString head = QString::fromUtf8(start, m_at - start);
+        pool.append(reinterpret_cast<const char16_t*>(head.constData()), std::size_t(head.size()));
         while (true) {
             if (m_at == m_end)
                 fail("unterminated string");
@@ -238,11 +329,12 @@ private:
                 pool.append(run, m_at);
                 continue;
             }
-            parseMultibyte();
+            parseMultibyte(&pool);
         }
         if (pool.size() > std::size_t(std::numeric_limits<qint32>::max()))
             fail("document too large");
-        return {qint32(offset), qint32(pool.size() - offset)};
+        textOffset = qint32(offset);
+        textLength = qint32(pool.size() - offset);
     }
 
     void parseEscape() {
@@ -296,7 +388,9 @@ private:
         }
     }
 
-    void parseMultibyte() {
+    /// Checks one multi-byte UTF-8 sequence and steps over it; appends it to `pool` when
+    /// given one.
+    void parseMultibyte(std::u16string* pool) {
         const auto lead = static_cast<unsigned char>(*m_at);
         int length = 0;
         char32_t point = 0;
@@ -327,30 +421,33 @@ private:
         if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point < 0xE000))
             fail("invalid UTF-8");
         m_at += length;
-        std::u16string& pool = m_document.pool;
+        if (!pool)
+            return;
         if (point < 0x10000) {
-            pool.push_back(char16_t(point));
+            pool->push_back(char16_t(point));
             return;
         }
         point -= 0x10000;
-        pool.push_back(char16_t(0xD800 + (point >> 10)));
-        pool.push_back(char16_t(0xDC00 + (point & 0x3FF)));
+        pool->push_back(char16_t(0xD800 + (point >> 10)));
+        pool->push_back(char16_t(0xDC00 + (point & 0x3FF)));
     }
 
-    qint32 parseNumber(qint32 parent, qint32 indexInParent) {
+    qint32 parseNumber(qint32 parent) {
         const char* start = m_at;
         bool integral = true;
         if (m_at != m_end && *m_at == '-')
             ++m_at;
         if (m_at == m_end || !isDigit(*m_at))
             fail("invalid value");
+        const char* digits = m_at;
+        std::uint64_t magnitude = 0;
         if (*m_at == '0') {
             ++m_at;
             if (m_at != m_end && isDigit(*m_at))
                 fail("leading zero in number");
         } else {
             while (m_at != m_end && isDigit(*m_at))
-                ++m_at;
+                magnitude = magnitude * 10 + std::uint64_t(*m_at++ - '0');
         }
         if (m_at != m_end && *m_at == '.') {
             integral = false;
@@ -370,19 +467,29 @@ private:
             while (m_at != m_end && isDigit(*m_at))
                 ++m_at;
         }
-        JsonNode& node = m_document.nodes[addNode(numberNode, parent, indexInParent)];
+        const qint32 index = addNode(numberNode, parent);
+        JsonNode& node = m_nodes.back();
+        // Up to 18 digits cannot overflow; longer ones take the careful path.
+        if (integral && m_at - digits <= 18) {
+            node.isInteger = true;
+            node.integer = *start == '-' ? -qint64(magnitude) : qint64(magnitude);
+            return index;
+        }
         if (integral) {
-            const auto result = std::from_chars(start, m_at, node.integer);
-            node.isInteger = result.ec == std::errc() && result.ptr == m_at;
+            qint64 integer = 0;
+            const auto result = std::from_chars(start, m_at, integer);
+            if (result.ec == std::errc() && result.ptr == m_at) {
+                node.isInteger = true;
+                node.integer = integer;
+                return index;
+            }
         }
-        if (node.isInteger) {
-            node.number = double(node.integer);
-        } else {
-            const auto result = std::from_chars(start, m_at, node.number);
-            if (result.ec == std::errc::result_out_of_range)
-                node.number = (*start == '-' ? -1 : 1) * std::numeric_limits<double>::infinity();
-        }
-        return qint32(m_document.nodes.size() - 1);
+        double number = 0;
+        const auto result = std::from_chars(start, m_at, number);
+        if (result.ec == std::errc::result_out_of_range)
+            number = (*start == '-' ? -1 : 1) * std::numeric_limits<double>::infinity();
+        node.number = number;
+        return index;
     }
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -390,22 +497,28 @@ private:
     const char* m_begin;
     const char* m_at;
     const char* m_end;
+    bool m_mayOverflow;
     JsonDocumentData& m_document;
+    std::vector<JsonNode>& m_nodes;
+    std::vector<JsonEntry> m_open; // children of the containers being read, innermost last
+    TextSpan m_key; // the member name just read
 };
 
 /// Copies a QJsonValue into a document, for readers made from Qt's values.
 qint32 addValue(JsonDocumentData& document, const QJsonValue& value, qint32 parent,
-                qint32 indexInParent, const QString* key) {
+                const QString* key) {
     JsonNode node;
     node.parent = parent;
-    node.indexInParent = indexInParent;
     const auto addText = [&document](const QString& text) {
         const qint32 offset = qint32(document.pool.size());
-        document.pool.append(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+        document.pool.append(reinterpret_cast<const char16_t*>(text.utf16()),
+                             std::size_t(text.size()));
         return std::pair(offset, qint32(text.size()));
     };
-    if (key)
+    if (key) {
         std::tie(node.keyOffset, node.keyLength) = addText(*key);
+        node.keyFlags = wideText;
+    }
     switch (value.type()) {
     case QJsonValue::Null:
     case QJsonValue::Undefined:
@@ -428,35 +541,41 @@ qint32 addValue(JsonDocumentData& document, const QJsonValue& value, qint32 pare
     case QJsonValue::String:
         node.type = stringNode;
         std::tie(node.textOffset, node.textLength) = addText(value.toString());
+        node.textFlags = wideText;
         break;
     case QJsonValue::Array:
         node.type = arrayNode;
-        node.textLength = qint32(value.toArray().size());
         break;
     case QJsonValue::Object:
         node.type = objectNode;
-        node.textLength = qint32(value.toObject().size());
         break;
     }
     document.nodes.push_back(node);
     const qint32 index = qint32(document.nodes.size() - 1);
+    std::vector<JsonEntry> children;
     if (value.isArray()) {
         const QJsonArray array = value.toArray();
         for (qsizetype i = 0; i < array.size(); ++i)
-            addValue(document, array.at(i), index, qint32(i), nullptr);
+            children.push_back(JsonEntry{addValue(document, array.at(i), index, nullptr), 0});
     } else if (value.isObject()) {
         const QJsonObject object = value.toObject();
-        qint32 i = 0;
-        for (auto it = object.begin(); it != object.end(); ++it, ++i) {
+        for (auto it = object.begin(); it != object.end(); ++it) {
             const QString name = it.key();
-            addValue(document, it.value(), index, i, &name);
+            children.push_back(JsonEntry{addValue(document, it.value(), index, &name),
+                                         jsonNameTag(name.utf16(), name.size())});
         }
+    }
+    if (value.isArray() || value.isObject()) {
+        JsonNode& container = document.nodes[std::size_t(index)];
+        container.textOffset = qint32(document.children.size());
+        container.textLength = qint32(children.size());
+        document.children.insert(document.children.end(), children.begin(), children.end());
     }
     return index;
 }
 
 QJsonValue valueOf(const JsonDocumentData& document, qint32 index) {
-    const JsonNode& node = document.nodes[std::size_t(index)];
+    const JsonNode& node = document.node(index);
     switch (node.type) {
     case nullNode:
         return QJsonValue(QJsonValue::Null);
@@ -465,20 +584,18 @@ QJsonValue valueOf(const JsonDocumentData& document, qint32 index) {
     case numberNode:
         return node.isInteger ? QJsonValue(node.integer) : QJsonValue(node.number);
     case stringNode:
-        return QJsonValue(document.text(node.textOffset, node.textLength).toString());
+        return QJsonValue(document.string(node));
     case arrayNode: {
         QJsonArray array;
         for (qint32 i = 0; i < node.textLength; ++i)
-            array.append(valueOf(document, document.children[std::size_t(node.textOffset + i)]));
+            array.append(valueOf(document, document.child(node, i)));
         return array;
     }
     case objectNode: {
         QJsonObject object;
         for (qint32 i = 0; i < node.textLength; ++i) {
-            const qint32 child = document.children[std::size_t(node.textOffset + i)];
-            const JsonNode& member = document.nodes[std::size_t(child)];
-            object.insert(document.text(member.keyOffset, member.keyLength).toString(),
-                          valueOf(document, child));
+            const qint32 child = document.child(node, i);
+            object.insert(document.key(document.node(child)), valueOf(document, child));
         }
         return object;
     }
@@ -486,38 +603,131 @@ QJsonValue valueOf(const JsonDocumentData& document, qint32 index) {
     return QJsonValue();
 }
 
+qint32 positionInParent(const JsonDocumentData& document, qint32 index) {
+    const JsonNode& parent = document.node(document.node(index).parent);
+    for (qint32 i = 0; i < parent.textLength; ++i) {
+        if (document.child(parent, i) == index)
+            return i;
+    }
+    return -1;
+}
+
 QString pathOf(const JsonDocumentData& document, qint32 index) {
     // Components from the node up to the root, joined the other way round.
     QList<qint32> chain;
-    for (qint32 at = index; at >= 0 && document.nodes[std::size_t(at)].parent >= 0;
-         at = document.nodes[std::size_t(at)].parent)
+    for (qint32 at = index; at >= 0 && document.node(at).parent >= 0;
+         at = document.node(at).parent)
         chain.append(at);
     QString path = document.rootPath;
     for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
-        const JsonNode& node = document.nodes[std::size_t(*it)];
-        if (document.nodes[std::size_t(node.parent)].type == arrayNode) {
-            path += u'[' + QString::number(node.indexInParent) + u']';
+        const JsonNode& node = document.node(*it);
+        if (document.node(node.parent).type == arrayNode) {
+            path += u'[' + QString::number(positionInParent(document, *it)) + u']';
             continue;
         }
         if (!path.isEmpty())
             path += u'.';
-        path += document.text(node.keyOffset, node.keyLength);
+        path += document.key(node);
     }
     return path;
 }
 
+/// Short texts repeat throughout a document (states, names, kinds of check): one thread's
+/// recent short texts, so that a repeat shares the QString made for the first instead of
+/// allocating its own. Per thread, so that documents read on different threads never meet.
+class ShortTextCache {
+public:
+    static constexpr qint32 longestText = 40;
+
+    QString text(const char* bytes, qint32 length, bool ascii) {
+        Slot& slot = m_slots[slotOf(bytes, length)];
+        if (slot.length == length && std::memcmp(slot.bytes, bytes, std::size_t(length)) == 0)
+            return slot.text;
+        slot.length = length;
+        std::memcpy(slot.bytes, bytes, std::size_t(length));
+        slot.text = ascii ? QString::fromLatin1(bytes, length) : QString::fromUtf8(bytes, length);
+        return slot.text;
+    }
+
+private:
+    static constexpr std::size_t slotCount = 1024;
+
+    struct Slot {
+        qint32 length = -1;
+        char bytes[longestText];
+        QString text;
+    };
+
+    static std::size_t slotOf(const char* bytes, qint32 length) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        const std::size_t size = std::size_t(length);
+        std::memcpy(&head, bytes, std::min<std::size_t>(size, 8));
+        if (size > 8)
+            std::memcpy(&tail, bytes + size - std::min<std::size_t>(size - 8, 8),
+                        std::min<std::size_t>(size - 8, 8));
+        std::uint64_t hash = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^
+                             std::uint64_t(length);
+        hash ^= hash >> 29;
+        hash *= 0xBF58476D1CE4E5B9ULL;
+        return std::size_t(hash >> 32) % slotCount;
+    }
+
+    std::unique_ptr<Slot[]> m_slots = std::make_unique<Slot[]>(slotCount);
+};
+
 } // namespace
 
+QString JsonDocumentData::text(qint32 offset, qint32 length, quint8 flags) const {
+    if (flags & wideText)
+        return QString(reinterpret_cast<const QChar*>(pool.data() + offset), length);
+    const char* bytes = source.constData() + offset;
+    if (length == 0)
+        return QString(reinterpret_cast<const QChar*>(u""), 0);
+    if (length <= ShortTextCache::longestText) {
+        thread_local ShortTextCache cache;
+        return cache.text(bytes, length, flags & asciiText);
+    }
+    if (flags & asciiText)
+        return QString::fromLatin1(bytes, length);
+    return QString::fromUtf8(bytes, length);
+}
+
+bool JsonDocumentData::keyEquals(const JsonNode& node, QStringView name) const {
+    if (node.keyFlags & wideText) {
+        return node.keyLength == name.size() &&
+               std::char_traits<char16_t>::compare(pool.data() + node.keyOffset, name.utf16(),
+                                                   std::size_t(name.size())) == 0;
+    }
+    if (node.keyFlags & asciiText) {
+        if (node.keyLength != name.size())
+            return false;
+        const char* key = source.constData() + node.keyOffset;
+        const char16_t* wanted = name.utf16();
+        for (qint32 i = 0; i < node.keyLength; ++i) {
+            if (char16_t(static_cast<unsigned char>(key[i])) != wanted[i])
+                return false;
+        }
+        return true;
+    }
+    // Non-ASCII UTF-8 takes at least as many bytes as UTF-16 units.
+    if (node.keyLength < name.size())
+        return false;
+    return key(node) == name;
+}
+
 void JsonDocumentData::parse(QByteArrayView json) {
-    nodes.reserve(std::size_t(json.size() / 8 + 4));
-    pool.reserve(std::size_t(json.size() / 2 + 4));
-    Parser(json, *this).parseDocument();
-    linkChildren();
+    nodes.reserve(std::size_t(json.size() / 12 + 4));
+    children.reserve(std::size_t(json.size() / 12 + 4));
+    source.resize(json.size() + Parser::padding);
+    if (!json.isEmpty())
+        std::memcpy(source.data(), json.data(), std::size_t(json.size()));
+    std::memset(source.data() + json.size(), 0, Parser::padding);
+    Parser(QByteArrayView(source.constData(), json.size()), *this).parseDocument();
 }
 
 void JsonDocumentData::assign(const QJsonValue& value) {
-    addValue(*this, value, -1, 0, nullptr);
-    linkChildren();
+    addValue(*this, value, -1, nullptr);
 }
 
 QJsonValue JsonDocumentData::toQJsonValue(qint32 index) const {
