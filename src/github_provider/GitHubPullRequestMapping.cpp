@@ -109,13 +109,13 @@ struct IdentityKey {
     }
 };
 
-size_t qHash(const IdentityKey& key, size_t seed = 0) noexcept {
-    QtPrivate::QHashCombine combine;
-    seed = combine(seed, key.isCheckRun);
-    seed = combine(seed, *key.name);
-    seed = combine(seed, key.appID ? qHash(*key.appID) : 1);
-    seed = combine(seed, key.workflowPath ? qHash(*key.workflowPath) : 1);
-    return seed;
+/// A cheap hash of the kind and name alone: the app and workflow of a page's checks are
+/// mostly the same, so they would add work without telling keys apart.
+std::size_t hashOf(const IdentityKey& key) {
+    std::size_t hash = key.isCheckRun ? 0x9E3779B97F4A7C15ULL : 0xC2B2AE3D27D4EB4FULL;
+    for (const QChar c : *key.name)
+        hash = (hash ^ c.unicode()) * 0x100000001B3ULL;
+    return hash ^ (hash >> 29);
 }
 
 /// The same decision as CheckContext::identity(), without copies.
@@ -141,21 +141,30 @@ std::optional<IdentityKey> identityKey(const CheckContext& context) {
 QVarLengthArray<qsizetype, 128> effectivePositions(const QList<CheckContext>& contexts) {
     QVarLengthArray<qsizetype, 128> passThrough;
     QVarLengthArray<qsizetype, 128> reduced;
-    QHash<IdentityKey, qsizetype> slotOf;
-    slotOf.reserve(contexts.size());
+    QVarLengthArray<IdentityKey, 128> reducedKeys;
+    // Open addressing over at least twice as many places as contexts; a place holds a
+    // position in `reduced` plus one, 0 when free.
+    qsizetype tableSize = 16;
+    while (tableSize < contexts.size() * 2)
+        tableSize *= 2;
+    QVarLengthArray<qsizetype, 256> table(tableSize);
+    std::fill(table.begin(), table.end(), 0);
     for (qsizetype i = 0; i < contexts.size(); ++i) {
         const std::optional<IdentityKey> key = identityKey(contexts.at(i));
         if (!key) {
             passThrough.append(i);
             continue;
         }
-        const auto stored = slotOf.constFind(*key);
-        if (stored == slotOf.constEnd()) {
-            slotOf.insert(*key, reduced.size());
+        qsizetype at = qsizetype(hashOf(*key) & std::size_t(tableSize - 1));
+        while (table[at] != 0 && !(reducedKeys[table[at] - 1] == *key))
+            at = (at + 1) & (tableSize - 1);
+        if (table[at] == 0) {
             reduced.append(i);
+            reducedKeys.append(*key);
+            table[at] = reduced.size();
             continue;
         }
-        qsizetype& current = reduced[*stored];
+        qsizetype& current = reduced[table[at] - 1];
         if (contexts.at(i).isNewer(contexts.at(current)))
             current = i;
     }
