@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void iconIsTintedTemplate_data();
     void iconIsTintedTemplate();
     void dressesTrayIcon();
+    void applicationIconRenders();
 };
 
 void TestTrayLabel::iconIsTintedTemplate_data()
@@ -73,6 +76,22 @@ void TestTrayLabel::dressesTrayIcon()
     QCOMPARE(trayIcon.toolTip(), QStringLiteral("Brindlecot"));
     QVERIFY(!trayIcon.icon().isNull());
     QCOMPARE(trayIcon.icon().pixmap(16, 16).toImage(), BrindlecotMenuLabel::icon(scheme.isDark()).pixmap(16, 16).toImage());
+}
+
+void TestTrayLabel::applicationIconRenders()
+{
+    // The icon that the desktop entry names, as install puts it in the icon theme.
+    const QString path = qEnvironmentVariable("BRINDLECOT_SOURCE_DIR") +
+                         QStringLiteral("/src/brindlecot_direct/desktop/app.brindlecot.Brindlecot.svg");
+    QSvgRenderer svg(path);
+    QVERIFY2(svg.isValid(), qPrintable(path));
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    svg.render(&painter);
+    painter.end();
+    QVERIFY(image.pixelColor(32, 10).alpha() > 0);
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
 }
 
 QTEST_MAIN(TestTrayLabel)
