@@ -52,6 +52,7 @@ private Q_SLOTS:
     void entriesKeepTheirIdentity_data();
     void entriesKeepTheirIdentity();
     void rolesDescribeTheRow();
+    void keptEntryTakesNewContent();
     void clickAndContextMenuOpen();
     void onlyEntriesInViewArePainted();
     void tooltipsByPart();
@@ -119,6 +120,23 @@ void ListTest::rolesDescribeTheRow() {
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 0);
     QCOMPARE(model.index(0).data(PullRequestListModel::VisitedRole).toBool(), true);
+}
+
+void ListTest::keptEntryTakesNewContent()
+{
+    PullRequestListModel model;
+    model.setRows(rowsNumbered({1, 2}));
+    PullRequestSpec renamed;
+    renamed.number = 2;
+    renamed.title = "Renamed";
+    QList<PullRequestRow> rows = rowsNumbered({1});
+    rows.append(makeRow(renamed));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.setRows(rows);
+    QCOMPARE(inserted.count(), 0);
+    QVERIFY(changed.count() >= 1);
+    QCOMPARE(model.index(1).data(Qt::DisplayRole).toString(), QString("Renamed"));
 }
 
 void ListTest::clickAndContextMenuOpen() {
