@@ -99,10 +99,12 @@ private:
     QList<int> cachedNumbers() const;
     /// Saves the whole screen to `path` and gives it back; a null image when that failed.
     QImage grabScreen(const QString& path);
+    /// Clicks the tray icon with `button`, wherever the tray has put it by now.
+    bool clickTrayIcon(int button);
     /// Clicks the icon until the popup shows, as a user would when a click is lost.
-    std::optional<Window> openPopup(const QStringList& click);
+    std::optional<Window> openPopup();
     /// Right-clicks the icon until its menu shows.
-    bool openMenu(const QStringList& rightClick);
+    bool openMenu();
     void startBackground(QProcess& process, const QString& program, const QStringList& arguments);
     int searchRequests() { return int(m_gh->server().graphQLRequests(QStringLiteral("search(")).size()); }
 
@@ -268,9 +270,10 @@ QList<Window> TestAppEndToEnd::visibleWindows()
 
 std::optional<Window> TestAppEndToEnd::trayIcon()
 {
-    // The icon is the small window trayer has embedded in its panel at the top of the screen.
+    // The icon is the small window trayer has embedded in its panel at the top right of the screen.
     for (const Window& window : visibleWindows()) {
-        if (window.geometry.width() <= 64 && window.geometry.height() <= 64 && window.geometry.top() < 30)
+        const QRect& at = window.geometry;
+        if (at.width() <= 64 && at.height() <= 64 && at.top() < 30 && at.left() >= 640)
             return window;
     }
     return std::nullopt;
@@ -319,12 +322,24 @@ QImage TestAppEndToEnd::grabScreen(const QString& path)
     return QImage(path);
 }
 
-std::optional<Window> TestAppEndToEnd::openPopup(const QStringList& click)
+bool TestAppEndToEnd::clickTrayIcon(int button)
+{
+    const std::optional<Window> icon = trayIcon();
+    if (!icon)
+        return false;
+    const QPoint centre = icon->geometry.center();
+    return tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
+                                            QString::number(centre.y()), QStringLiteral("click"),
+                                            QString::number(button)})
+        .has_value();
+}
+
+std::optional<Window> TestAppEndToEnd::openPopup()
 {
     // A click right after the popup closed is taken for the closing click and ignored, and a
     // loaded machine may be slow to map the window: try again after a while, a bounded number of times.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (!tool(QStringLiteral("xdotool"), click))
+        if (!clickTrayIcon(1))
             continue;
         QElapsedTimer waited;
         waited.start();
@@ -337,10 +352,10 @@ std::optional<Window> TestAppEndToEnd::openPopup(const QStringList& click)
     return std::nullopt;
 }
 
-bool TestAppEndToEnd::openMenu(const QStringList& rightClick)
+bool TestAppEndToEnd::openMenu()
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (!tool(QStringLiteral("xdotool"), rightClick))
+        if (!clickTrayIcon(3))
             continue;
         QElapsedTimer waited;
         waited.start();
@@ -370,12 +385,9 @@ void TestAppEndToEnd::trayIconOpensRowsAndQuitEnds()
     std::optional<Window> icon;
     QTRY_VERIFY_WITH_TIMEOUT((icon = trayIcon()).has_value(), startLimit);
     QVERIFY(!popup().has_value());
-    const QPoint centre = icon->geometry.center();
-    const QStringList click{QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
-                            QStringLiteral("click"), QStringLiteral("1")};
 
     // A click opens the popup under the icon, and its showing starts a refresh through gh.
-    const std::optional<Window> shown = openPopup(click);
+    const std::optional<Window> shown = openPopup();
     QVERIFY(shown.has_value());
     QVERIFY2(shown->geometry.top() >= icon->geometry.bottom(), "the popup opens below the top panel's icon");
     QVERIFY(QRect(0, 0, 1280, 800).contains(shown->geometry));
@@ -386,38 +398,43 @@ void TestAppEndToEnd::trayIconOpensRowsAndQuitEnds()
     const int searchesAfterFirstOpening = searchRequests();
     QVERIFY(searchesAfterFirstOpening >= 1);
 
-    const QString screenshot =
-        QDir(qEnvironmentVariable("BRINDLECOT_BINARY_DIR")).filePath(QStringLiteral("tests/app/end-to-end-popup.png"));
     // The refresh has written its result; its repaint follows: wait for two equal pictures in
-    // a row of the popup above its footer (whose "Updated" time ticks).
+    // a row of the popup above its footer (whose "Updated" time ticks). Pictures are taken in
+    // this test's own folder; the last one is kept under the build tree.
+    const QString picture = QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("screen.png"));
     const QRect aboveFooter = shown->geometry.adjusted(0, 0, 0, -40);
     QImage previous;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const QImage current = grabScreen(screenshot).copy(aboveFooter);
-            const bool settled = !current.isNull() && !previous.isNull() && current == previous;
-            previous = current;
-            return settled;
-        }(),
-        stepLimit);
+    bool settled = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!settled && waited.elapsed() < stepLimit) {
+        const QImage current = grabScreen(picture).copy(aboveFooter);
+        settled = !current.isNull() && current == previous;
+        previous = current;
+        if (!settled)
+            QTest::qWait(100);
+    }
+    QVERIFY2(settled, "the popup's picture settles");
+    const QString kept =
+        QDir(qEnvironmentVariable("BRINDLECOT_BINARY_DIR")).filePath(QStringLiteral("tests/app/end-to-end-popup.png"));
+    QFile::remove(kept);
+    QVERIFY(QFile::copy(picture, kept));
     // Rows of text drawn with antialiasing give many shades; an empty surface gives a few.
     QVERIFY2(distinctColours(previous) > 24, "the popup shows rows");
 
     // A second click on the icon closes it.
-    QVERIFY(tool(QStringLiteral("xdotool"), click));
+    QVERIFY(clickTrayIcon(1));
     QTRY_VERIFY_WITH_TIMEOUT(!popup().has_value(), stepLimit);
 
     // Opened again, it refreshes again; Escape closes it.
-    QVERIFY(openPopup(click).has_value());
+    QVERIFY(openPopup().has_value());
     QTRY_VERIFY_WITH_TIMEOUT(searchRequests() > searchesAfterFirstOpening, startLimit);
     QVERIFY(tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}));
     QTRY_VERIFY_WITH_TIMEOUT(!popup().has_value(), stepLimit);
 
     // The tray menu's last item is "Quit".
     QSignalSpy finished(&m_app, &QProcess::finished);
-    const QStringList rightClick{QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
-                                 QStringLiteral("click"), QStringLiteral("3")};
-    QVERIFY(openMenu(rightClick));
+    QVERIFY(openMenu());
     QVERIFY(tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")}));
     QVERIFY(tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
     QTRY_VERIFY_WITH_TIMEOUT(m_app.state() == QProcess::NotRunning, stepLimit);
