@@ -3,6 +3,7 @@
 #include "pull_request_model/JsonDateText.h"
 #include "pull_request_model/JsonDocumentData.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -115,9 +116,14 @@ void JsonReader::failType(const char* expected) const {
 namespace {
 
 bool sameAsciiTail(const JsonDocumentData& document, const JsonNode& member, QStringView name) {
-    const char* key = document.source.constData() + member.keyOffset;
     const char16_t* wanted = name.utf16();
-    for (qint32 i = 3; i < member.keyLength; ++i) {
+    const qint32 inNode = std::min<qint32>(member.keyLength, 3 + qint32(sizeof member.keyTail));
+    for (qint32 i = 3; i < inNode; ++i) {
+        if (char16_t(static_cast<unsigned char>(member.keyTail[i - 3])) != wanted[i])
+            return false;
+    }
+    const char* key = document.source.constData() + member.keyOffset;
+    for (qint32 i = inNode; i < member.keyLength; ++i) {
         if (char16_t(static_cast<unsigned char>(key[i])) != wanted[i])
             return false;
     }
@@ -288,25 +294,56 @@ JsonReader JsonReader::requiredArray(const QString& name) const {
     return child;
 }
 
+// The common reads look the member up and take its value directly; anything unusual (a
+// missing member, another type, a number that needs checking) goes the general way through
+// a reader on the member, which also names it in the error.
+
+QString JsonReader::requiredString(const QString& name) const {
+    const qint32 node = memberNode(name);
+    if (node >= 0 && m_document->node(node).type == stringNode)
+        return m_document->string(m_document->node(node));
+    return lookUp(name).toString();
+}
+
+bool JsonReader::requiredBool(const QString& name) const {
+    const qint32 node = memberNode(name);
+    if (node >= 0 && m_document->node(node).type == boolNode)
+        return m_document->node(node).boolean;
+    return lookUp(name).toBool();
+}
+
+qint64 JsonReader::requiredInteger(const QString& name) const {
+    const qint32 node = memberNode(name);
+    if (node >= 0 && m_document->node(node).type == numberNode && m_document->node(node).isInteger)
+        return m_document->node(node).integer;
+    return lookUp(name).toInteger();
+}
+
 std::optional<QString> JsonReader::optionalString(const QString& name) const {
-    const JsonReader child = lookUp(name);
-    if (child.isAbsent())
+    const qint32 node = memberNode(name);
+    if (node < 0 || m_document->node(node).type == nullNode)
         return std::nullopt;
-    return child.toString();
+    if (m_document->node(node).type == stringNode)
+        return m_document->string(m_document->node(node));
+    return lookUp(name).toString();
 }
 
 std::optional<bool> JsonReader::optionalBool(const QString& name) const {
-    const JsonReader child = lookUp(name);
-    if (child.isAbsent())
+    const qint32 node = memberNode(name);
+    if (node < 0 || m_document->node(node).type == nullNode)
         return std::nullopt;
-    return child.toBool();
+    if (m_document->node(node).type == boolNode)
+        return m_document->node(node).boolean;
+    return lookUp(name).toBool();
 }
 
 std::optional<qint64> JsonReader::optionalInteger(const QString& name) const {
-    const JsonReader child = lookUp(name);
-    if (child.isAbsent())
+    const qint32 node = memberNode(name);
+    if (node < 0 || m_document->node(node).type == nullNode)
         return std::nullopt;
-    return child.toInteger();
+    if (m_document->node(node).type == numberNode && m_document->node(node).isInteger)
+        return m_document->node(node).integer;
+    return lookUp(name).toInteger();
 }
 
 std::optional<double> JsonReader::optionalDouble(const QString& name) const {
@@ -324,10 +361,15 @@ std::optional<QUrl> JsonReader::optionalUrl(const QString& name) const {
 }
 
 std::optional<QDateTime> JsonReader::optionalDateTime(const QString& name) const {
-    const JsonReader child = lookUp(name);
-    if (child.isAbsent())
+    const qint32 node = memberNode(name);
+    if (node < 0 || m_document->node(node).type == nullNode)
         return std::nullopt;
-    return child.toDateTime();
+    if (const char* bytes = m_document->asciiBytes(m_document->node(node))) {
+        if (std::optional<QDateTime> dateTime =
+                parseJsonDate(QLatin1StringView(bytes, m_document->node(node).textLength)))
+            return dateTime;
+    }
+    return lookUp(name).toDateTime();
 }
 
 std::optional<JsonReader> JsonReader::optionalObject(const QString& name) const {

@@ -103,11 +103,11 @@ public:
 
     // Members of this object: required (missing, null or mistyped fails) and optional
     // (absent or null gives no value; present but mistyped fails).
-    QString requiredString(const QString& name) const { return lookUp(name).toString(); }
+    QString requiredString(const QString& name) const;
     std::optional<QString> optionalString(const QString& name) const;
-    bool requiredBool(const QString& name) const { return lookUp(name).toBool(); }
+    bool requiredBool(const QString& name) const;
     std::optional<bool> optionalBool(const QString& name) const;
-    qint64 requiredInteger(const QString& name) const { return lookUp(name).toInteger(); }
+    qint64 requiredInteger(const QString& name) const;
     std::optional<qint64> optionalInteger(const QString& name) const;
     double requiredDouble(const QString& name) const { return lookUp(name).toDouble(); }
     std::optional<double> optionalDouble(const QString& name) const;

@@ -173,6 +173,8 @@ private:
             member.keyOffset = key.offset;
             member.keyLength = key.length;
             member.keyFlags = key.flags;
+            if (key.flags == asciiText && key.length > 3)
+                copyKeyTail(member, key);
             m_open.push_back(JsonEntry{child, nameTag(key)});
             skipSpace();
             if (m_at == m_end)
@@ -236,6 +238,20 @@ private:
             return ((head & masks[std::min(key.length, 3)]) << 8) | (quint32(key.length) & 0xFF);
         }
         return jsonNameTag(m_begin + key.offset, key.length);
+    }
+
+    void copyKeyTail(JsonNode& member, const TextSpan& key) const {
+        const std::size_t length =
+            std::min(std::size_t(key.length - 3), sizeof member.keyTail);
+        if constexpr (std::endian::native == std::endian::little) {
+            // One load masked to the length; the padding makes it safe at the end.
+            std::uint64_t tail = 0;
+            std::memcpy(&tail, m_begin + key.offset + 3, sizeof tail);
+            tail &= (std::uint64_t(1) << (8 * length)) - 1;
+            std::memcpy(member.keyTail, &tail, sizeof member.keyTail);
+            return;
+        }
+        std::memcpy(member.keyTail, m_begin + key.offset + 3, length);
     }
 
     static int hexValue(char c) {
@@ -635,14 +651,22 @@ QString pathOf(const JsonDocumentData& document, qint32 index) {
 /// Short texts repeat throughout a document (states, names, kinds of check): one thread's
 /// recent short texts, so that a repeat shares the QString made for the first instead of
 /// allocating its own. Per thread, so that documents read on different threads never meet.
+/// The texts passed in must be readable for eight bytes past their end (the document's
+/// padding).
 class ShortTextCache {
 public:
     static constexpr qint32 longestText = 40;
 
     QString text(const char* bytes, qint32 length, bool ascii) {
-        Slot& slot = m_slots[slotOf(bytes, length)];
-        if (slot.length == length && std::memcmp(slot.bytes, bytes, std::size_t(length)) == 0)
-            return slot.text;
+        const std::uint64_t hash = hashOf(bytes, length);
+        const std::size_t index = std::size_t(hash >> 54); // 1024 slots
+        if (m_hashes[index] == hash) {
+            Slot& slot = m_slots[index];
+            if (slot.length == length && std::memcmp(slot.bytes, bytes, std::size_t(length)) == 0)
+                return slot.text;
+        }
+        Slot& slot = m_slots[index];
+        m_hashes[index] = hash;
         slot.length = length;
         std::memcpy(slot.bytes, bytes, std::size_t(length));
         slot.text = ascii ? QString::fromLatin1(bytes, length) : QString::fromUtf8(bytes, length);
@@ -658,21 +682,23 @@ private:
         QString text;
     };
 
-    static std::size_t slotOf(const char* bytes, qint32 length) {
+    static std::uint64_t hashOf(const char* bytes, qint32 length) {
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
-        const std::size_t size = std::size_t(length);
-        std::memcpy(&head, bytes, std::min<std::size_t>(size, 8));
-        if (size > 8)
-            std::memcpy(&tail, bytes + size - std::min<std::size_t>(size - 8, 8),
-                        std::min<std::size_t>(size - 8, 8));
+        std::memcpy(&head, bytes, sizeof head);
+        if (length < 8) {
+            head &= (std::uint64_t(1) << (8 * length)) - 1;
+        } else {
+            std::memcpy(&tail, bytes + length - 8, sizeof tail);
+        }
         std::uint64_t hash = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^
                              std::uint64_t(length);
         hash ^= hash >> 29;
         hash *= 0xBF58476D1CE4E5B9ULL;
-        return std::size_t(hash >> 32) % slotCount;
+        return hash | 1; // never the empty slot's 0
     }
 
+    std::unique_ptr<std::uint64_t[]> m_hashes = std::make_unique<std::uint64_t[]>(slotCount);
     std::unique_ptr<Slot[]> m_slots = std::make_unique<Slot[]>(slotCount);
 };
 

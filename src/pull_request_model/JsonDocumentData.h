@@ -34,6 +34,10 @@ struct JsonNode {
     qint32 textOffset = 0; // string value; for containers: their first entry in `children`
     qint32 textLength = 0; // for containers: their number of children
     bool isInteger = false; // an integer literal that fits in 64 bits (in `integer`)
+    /// Of an ASCII member name kept in `source`: its characters after the first three (which
+    /// the children's tags hold), zero-padded, so that most lookups check a name without
+    /// going back to the document's bytes.
+    char keyTail[7] = {};
     union {
         qint64 integer;
         double number = 0; // when not isInteger
@@ -41,6 +45,7 @@ struct JsonNode {
 
     double numberValue() const { return isInteger ? double(integer) : number; }
 };
+static_assert(sizeof(JsonNode) == 40);
 
 /// One child of a container. `tag` lets a member lookup pass over members whose names
 /// cannot match without reading their nodes: the name's length and first three characters
