@@ -34,6 +34,13 @@ using Search = GitHubProvider::Search;
 
 namespace {
 
+/// Fails as toObject() does, without copying the reader (and so counting a reference to
+/// its document) when it is an object.
+void expectObject(const JsonReader& json) {
+    if (!json.isObject())
+        json.toObject();
+}
+
 template <typename Record>
 std::optional<Record> optionalRecord(const JsonReader& json, const QString& name) {
     const std::optional<JsonReader> member = json.optionalObject(name);
@@ -52,7 +59,7 @@ template <typename Failure> std::optional<QList<Failure>> optionalFailures(const
     if (!errors)
         return std::nullopt;
     return errors->mapElements([](const JsonReader& item) {
-        item.toObject();
+        expectObject(item);
         return Failure{item.requiredString(u"message"_s)};
     });
 }
@@ -64,32 +71,32 @@ JsonReader parseObject(const QByteArray& json) {
 } // namespace
 
 Actor Actor::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return Actor{json.optionalString(u"login"_s), json.optionalString(u"name"_s)};
 }
 
 Repository Repository::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return Repository{json.requiredString(u"nameWithOwner"_s)};
 }
 
 RequiredReviewsRule RequiredReviewsRule::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return RequiredReviewsRule{json.optionalInteger(u"requiredApprovingReviewCount"_s)};
 }
 
 RepositoryRule RepositoryRule::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return RepositoryRule{optionalRecord<RequiredReviewsRule>(json, u"parameters"_s)};
 }
 
 RepositoryRules RepositoryRules::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return RepositoryRules{requiredList<RepositoryRule>(json, u"nodes"_s)};
 }
 
 BaseRef BaseRef::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     BaseRef ref;
     ref.id = json.optionalString(u"id"_s);
     ref.refUpdateRule = optionalRecord<RequiredReviewsRule>(json, u"refUpdateRule"_s);
@@ -113,27 +120,27 @@ std::optional<qint64> BaseRef::requiredApprovingReviewCount() const {
 }
 
 ReviewRequest ReviewRequest::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return ReviewRequest{optionalRecord<Actor>(json, u"requestedReviewer"_s)};
 }
 
 ReviewRequests ReviewRequests::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return ReviewRequests{requiredList<ReviewRequest>(json, u"nodes"_s)};
 }
 
 Review Review::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return Review{json.requiredString(u"state"_s), optionalRecord<Actor>(json, u"author"_s)};
 }
 
 Reviews Reviews::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return Reviews{requiredList<Review>(json, u"nodes"_s)};
 }
 
 CheckContext CheckContext::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     CheckContext context;
     context.typeName = json.optionalString(u"__typename"_s);
     context.name = json.optionalString(u"name"_s);
@@ -213,32 +220,32 @@ size_t qHash(const CheckContext::Identity& identity, size_t seed) noexcept {
 }
 
 Contexts Contexts::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return Contexts{requiredList<CheckContext>(json, u"nodes"_s)};
 }
 
 Rollup Rollup::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return Rollup{Contexts::read(json.requiredObject(u"contexts"_s))};
 }
 
 Commit Commit::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return Commit{optionalRecord<Rollup>(json, u"statusCheckRollup"_s)};
 }
 
 CommitNode CommitNode::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return CommitNode{Commit::read(json.requiredObject(u"commit"_s))};
 }
 
 Commits Commits::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return Commits{requiredList<CommitNode>(json, u"nodes"_s)};
 }
 
 Node Node::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     Node node;
     node.number = json.optionalInteger(u"number"_s);
     node.title = json.optionalString(u"title"_s);
@@ -262,12 +269,12 @@ Node Node::read(const JsonReader& json) {
 }
 
 PageInfo PageInfo::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     return PageInfo{json.requiredBool(u"hasNextPage"_s), json.optionalString(u"endCursor"_s)};
 }
 
 Search Search::read(const JsonReader& json) {
-    json.toObject();
+    expectObject(json);
     Search search;
     search.issueCount = json.optionalInteger(u"issueCount"_s);
     search.pageInfo = PageInfo::read(json.requiredObject(u"pageInfo"_s));
