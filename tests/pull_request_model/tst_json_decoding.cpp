@@ -81,6 +81,25 @@ private Q_SLOTS:
         QCOMPARE(parsed->timeSpec(), Qt::UTC);
     }
 
+    void readerReadsDatesAsParseDateDoes_data() { parseDate_data(); }
+    void readerReadsDatesAsParseDateDoes() {
+        // The reader takes its own way for ASCII texts; it must agree with parseJsonDate().
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const QByteArray json = QJsonDocument(QJsonObject{{u"at"_s, text}}).toJson();
+        const JsonReader reader = JsonReader::parse(json);
+        if (!expected.isValid()) {
+            QCOMPARE(failingPath([&] { reader.optionalDateTime(u"at"_s); }),
+                     std::optional(u"at"_s));
+            QCOMPARE(failingPath([&] { reader.requiredDateTime(u"at"_s); }),
+                     std::optional(u"at"_s));
+            return;
+        }
+        QCOMPARE(reader.optionalDateTime(u"at"_s), std::optional(expected));
+        QCOMPARE(reader.requiredDateTime(u"at"_s), expected);
+        QCOMPARE(reader.requiredDateTime(u"at"_s).timeSpec(), Qt::UTC);
+    }
+
     void formatDate_data() {
         QTest::addColumn<QDateTime>("dateTime");
         QTest::addColumn<QString>("expected");
@@ -111,6 +130,13 @@ private Q_SLOTS:
                                  << std::optional<qint64>(std::numeric_limits<qint64>::max());
         QTest::newRow("smallest") << "-9223372036854775808"_ba
                                   << std::optional<qint64>(std::numeric_limits<qint64>::min());
+        QTest::newRow("eighteen digits")
+            << "999999999999999999"_ba << std::optional<qint64>(999999999999999999);
+        QTest::newRow("negative eighteen digits")
+            << "-999999999999999999"_ba << std::optional<qint64>(-999999999999999999);
+        QTest::newRow("nineteen digits")
+            << "1000000000000000000"_ba << std::optional<qint64>(1000000000000000000);
+        QTest::newRow("leading zero fraction") << "0.0"_ba << std::optional<qint64>(0);
         QTest::newRow("just too large") << "9223372036854775808"_ba << std::optional<qint64>();
         QTest::newRow("far too large") << "1e300"_ba << std::optional<qint64>();
         QTest::newRow("fraction") << "1.5"_ba << std::optional<qint64>();
@@ -321,6 +347,96 @@ private Q_SLOTS:
             reader = reader.element(0);
         QCOMPARE(reader.size(), 0);
         QCOMPARE(reader.path().count(u"[0]"_s), 199);
+    }
+
+    void membersAreFoundByTheirWholeName() {
+        // Names that share their start, their length or both, short and long, ASCII or not,
+        // plain or written with escapes.
+        const QString longName = u"abcdefghijklmnopqrstuvwxyz"_s;
+        const QStringList names{
+            QString(),         u"a"_s,           u"ab"_s,           u"abc"_s,
+            u"abcd"_s,         u"abce"_s,        u"abcdefghij"_s,   u"abcdefghik"_s,
+            u"abcdefghijk"_s,  u"abcdefghijl"_s, longName,          longName + u'!',
+            u"abc"_s + QString(256, u'x'), u"été"_s, u"état"_s, u"水"_s,
+            u"é"_s + longName,        u"quote\"with escape"_s, u"tab\tand more"_s,
+            u"__typename"_s,   u"name"_s,        u"nameWithOwner"_s, u"Name"_s};
+        QJsonObject object;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            object.insert(names.at(i), u"value %1"_s.arg(i));
+        const JsonReader reader = JsonReader::parse(QJsonDocument(object).toJson());
+        const JsonReader fromValue(object);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QCOMPARE(reader.requiredString(names.at(i)), u"value %1"_s.arg(i));
+            QCOMPARE(fromValue.requiredString(names.at(i)), u"value %1"_s.arg(i));
+            QCOMPARE(reader.member(names.at(i)).path(), names.at(i));
+        }
+        const QStringList absent{u"abcde"_s, u"abd"_s, u"abcdefghi"_s, u"abcdefghijm"_s,
+                                 longName.chopped(1) + u'Z', u"abc"_s + QString(255, u'x'),
+                                 u"abc"_s + QString(256, u'y'), u"étè"_s, u"nam"_s,
+                                 u"NAME"_s, u"tab\t"_s};
+        for (const QString& name : absent) {
+            QVERIFY2(!reader.has(name), qPrintable(name));
+            QVERIFY2(!fromValue.has(name), qPrintable(name));
+            QCOMPARE(reader.optionalString(name), std::nullopt);
+            QCOMPARE(failingPath([&] { reader.requiredString(name); }), std::optional(name));
+        }
+        QCOMPARE(reader.memberNames().size(), names.size());
+    }
+
+    void textsReadAsQtReadsThem_data() {
+        QTest::addColumn<QByteArray>("literal");
+        QTest::newRow("empty") << "\"\""_ba;
+        QTest::newRow("short") << "\"OPEN\""_ba;
+        QTest::newRow("longer than shared texts")
+            << "\"Make the scheduler fair under load, and keep its queue bounded\""_ba;
+        QTest::newRow("raw UTF-8") << "\"caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80\""_ba;
+        QTest::newRow("escape first") << "\"\\nline\""_ba;
+        QTest::newRow("escape last") << "\"line\\n\""_ba;
+        QTest::newRow("raw UTF-8 before an escape")
+            << "\"\xc3\xa9t\xc3\xa9 \\u00e9 \\\" \xf0\x9f\x98\x80\""_ba;
+        QTest::newRow("escaped surrogate pair after text") << "\"smile \\ud83d\\ude00\""_ba;
+        QTest::newRow("eight-byte boundaries")
+            << "\"0123456\\\"89abcdef0123456\xc3\xa9\\u0041\""_ba;
+    }
+    void textsReadAsQtReadsThem() {
+        QFETCH(QByteArray, literal);
+        // As a member value, as the last bytes of the document, and as a member name.
+        const QByteArray documents[] = {"{\"v\":" + literal + ",\"w\":1}", "[" + literal + "]",
+                                        "{" + literal + ":\"named\"}"};
+        for (const QByteArray& json : documents) {
+            QJsonParseError error;
+            const QJsonDocument expected = QJsonDocument::fromJson(json, &error);
+            QCOMPARE(error.error, QJsonParseError::NoError);
+            const JsonReader reader = JsonReader::parse(json);
+            const QJsonValue expectedValue =
+                expected.isArray() ? QJsonValue(expected.array()) : QJsonValue(expected.object());
+            QCOMPARE(reader.value(), expectedValue);
+        }
+        const QString text = QJsonDocument::fromJson("[" + literal + "]").array().at(0).toString();
+        QCOMPARE(JsonReader::parse("[" + literal + "]").element(0).toString(), text);
+        QCOMPARE(JsonReader::parse("{" + literal + ":\"named\"}").requiredString(text),
+                 u"named"_s);
+    }
+
+    void loneSurrogateEscapesAreKept() {
+        const JsonReader reader = JsonReader::parse("[\"a\\ud800b\"]");
+        const QChar expected[] = {QChar(u'a'), QChar(char16_t(0xD800)), QChar(u'b')};
+        QCOMPARE(reader.element(0).toString(), QString(expected, 3));
+    }
+
+    void manyShortTextsStayApart() {
+        // Short repeated texts are shared between reads; none may come back as another.
+        QByteArray json = "[";
+        for (int i = 0; i < 5000; ++i)
+            json += "\"t" + QByteArray::number(i * 7919 % 100000) + "\",";
+        json += "\"last\"]";
+        const JsonReader first = JsonReader::parse(json);
+        const JsonReader second = JsonReader::parse(json);
+        for (int i = 0; i < 5000; ++i) {
+            const QString expected = u"t%1"_s.arg(i * 7919 % 100000);
+            QCOMPARE(first.element(i).toString(), expected);
+            QCOMPARE(second.element(4999 - i).toString(), u"t%1"_s.arg((4999 - i) * 7919 % 100000));
+        }
     }
 
     void duplicateNamesKeepTheLast() {
