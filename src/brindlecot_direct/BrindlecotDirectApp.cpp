@@ -41,8 +41,8 @@ BrindlecotDirectApp::BrindlecotDirectApp(QObject* parent)
     canCheckForUpdatesChanged(m_updateManager->canCheckForUpdates());
 
     m_trayIcon = std::make_unique<QSystemTrayIcon>();
-    m_colorScheme = std::make_unique<SystemColorScheme>();
-    m_label = std::make_unique<BrindlecotMenuLabel>(m_trayIcon.get(), m_colorScheme.get());
+    m_colorScheme = SystemColorScheme::shared();
+    m_label = std::make_unique<BrindlecotMenuLabel>(m_trayIcon.get(), m_colorScheme);
     m_trayIcon->setContextMenu(m_trayMenu.get());
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)

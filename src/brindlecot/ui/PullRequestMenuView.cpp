@@ -82,9 +82,10 @@ PullRequestMenuView::PullRequestMenuView(bool canCheckForUpdates,
     m_viewState = new MenuViewState(this);
     m_darkMode = m_defaults && m_defaults->boolValue(darkModeKey());
     if (!m_systemDarkOverride) {
-        m_systemScheme = new SystemColorScheme(this);
-        connect(m_systemScheme, &SystemColorScheme::isDarkChanged, this,
-                &PullRequestMenuView::applyAppearance);
+        m_systemScheme = SystemColorScheme::shared();
+        if (m_systemScheme)
+            connect(m_systemScheme, &SystemColorScheme::isDarkChanged, this,
+                    &PullRequestMenuView::applyAppearance);
     }
 
     setFixedSize(windowWidth, windowHeight);

@@ -3,9 +3,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QCoreApplication>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 
 namespace {
 
@@ -32,6 +34,13 @@ SystemColorScheme::SystemColorScheme(QObject* parent)
                     SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     }
     m_isDark = decide(readPortal(), QGuiApplication::palette().color(QPalette::Window));
+}
+
+SystemColorScheme* SystemColorScheme::shared() {
+    static QPointer<SystemColorScheme> instance;
+    if (!instance && QCoreApplication::instance())
+        instance = new SystemColorScheme(QCoreApplication::instance());
+    return instance;
 }
 
 std::optional<uint> SystemColorScheme::colorSchemeValue(const QVariant& value) {

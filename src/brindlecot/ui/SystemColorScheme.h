@@ -16,6 +16,10 @@ class SystemColorScheme : public QObject {
 public:
     explicit SystemColorScheme(QObject* parent = nullptr);
 
+    /// The one reader that the application's views and its tray icon share, made on first use
+    /// and owned by the application object; nothing when no application object exists.
+    static SystemColorScheme* shared();
+
     bool isDark() const { return m_isDark; }
 
     /// The portal's "color-scheme" value: 1 prefers dark, 2 prefers light, 0 has no
