@@ -149,35 +149,6 @@ void BM_MapOnePage(benchmark::State& state) {
 }
 BENCHMARK(BM_MapOnePage)->Unit(benchmark::kMillisecond);
 
-// The kit's strict reader alone, without the fast path.
-qsizetype decodeStrictlyAndMap(const QByteArray& page) {
-    const GitHubProvider::Envelope envelope = GitHubProvider::Envelope::decodeStrictly(page);
-    qsizetype mapped = 0;
-    for (const GitHubProvider::Node& node : envelope.data->search.nodes)
-        mapped += GitHubProvider::makePullRequest(node, u"github.com"_s, 2).has_value();
-    return mapped;
-}
-
-void BM_DecodeStrictlyAndMapOnePage(benchmark::State& state) {
-    const QByteArray page = searchPage(0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(decodeStrictlyAndMap(page));
-}
-BENCHMARK(BM_DecodeStrictlyAndMapOnePage)->Unit(benchmark::kMillisecond);
-
-void BM_DecodeStrictlyAndMapTwentyPages(benchmark::State& state) {
-    QList<QByteArray> pages;
-    for (int i = 0; i < 20; ++i)
-        pages.append(searchPage(i));
-    for (auto _ : state) {
-        qsizetype mapped = 0;
-        for (const QByteArray& page : pages)
-            mapped += decodeStrictlyAndMap(page);
-        benchmark::DoNotOptimize(mapped);
-    }
-}
-BENCHMARK(BM_DecodeStrictlyAndMapTwentyPages)->Unit(benchmark::kMillisecond);
-
 // For scale: the strict JSON parse alone, without reading any record.
 void BM_ParseOnePageOnly(benchmark::State& state) {
     const QByteArray page = searchPage(0);

@@ -1,6 +1,5 @@
 #include "github_provider/GitHubReplyRecords.h"
 
-#include "github_provider/SearchReplyFastReader.h"
 #include "pull_request_model/JsonDecoding.h"
 
 #include <QHashFunctions>
@@ -283,12 +282,6 @@ Search Search::read(const JsonReader& json) {
 }
 
 Envelope Envelope::decode(const QByteArray& json) {
-    if (std::optional<Envelope> envelope = SearchReplyFastReader::read(json))
-        return *std::move(envelope);
-    return decodeStrictly(json);
-}
-
-Envelope Envelope::decodeStrictly(const QByteArray& json) {
     const JsonReader root = parseObject(json);
     Envelope envelope;
     if (const std::optional<JsonReader> data = root.optionalObject(u"data"_s))

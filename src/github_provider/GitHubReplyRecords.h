@@ -255,11 +255,8 @@ struct GitHubProvider::Envelope {
     std::optional<Payload> data;
     std::optional<QList<Failure>> errors;
 
-    /// Throws DecodingError for a reply that is not JSON or not an envelope. Well-formed
-    /// pages take a fast path that gives the same records as decodeStrictly().
+    /// Throws DecodingError for a reply that is not JSON or not an envelope.
     static Envelope decode(const QByteArray& json);
-    /// The kit's strict reader alone; the reference for decode().
-    static Envelope decodeStrictly(const QByteArray& json);
     friend bool operator==(const Envelope&, const Envelope&) = default;
 };
 

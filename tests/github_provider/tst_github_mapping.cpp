@@ -2,7 +2,6 @@
 // and the strict reading of gh's replies, driven by small JSON nodes.
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/GitHubReplyRecords.h"
-#include "github_provider/SearchReplyFastReader.h"
 #include "pull_request_model/JsonDecoding.h"
 
 #include <QJsonArray>
@@ -520,25 +519,22 @@ private Q_SLOTS:
         try {
             const GitHubProvider::Envelope envelope = GitHubProvider::Envelope::decode(reply);
             QVERIFY2(failingPath.isNull(), "decoded a reply that should fail");
-            QVERIFY(envelope == GitHubProvider::Envelope::decodeStrictly(reply));
+            QVERIFY(envelope == GitHubProvider::Envelope::decode(reply));
         } catch (const DecodingError& error) {
             QVERIFY2(!failingPath.isNull(), error.what());
             QVERIFY2(error.path().contains(failingPath), qPrintable(error.path()));
-            QVERIFY(!SearchReplyFastReader::read(reply));
         }
     }
 
-    // The fast reader of search pages answers exactly as the strict one, or not at all.
-    void fastReaderAgrees_data();
-    void fastReaderAgrees() {
+    // Whole replies as gh gives them: every member kind at once, unknown members, nesting.
+    void wholeReplies_data();
+    void wholeReplies() {
         QFETCH(QByteArray, reply);
-        QFETCH(bool, fastAnswers);
-        const GitHubProvider::Envelope strict = GitHubProvider::Envelope::decodeStrictly(reply);
-        const std::optional<GitHubProvider::Envelope> fast = SearchReplyFastReader::read(reply);
-        QCOMPARE(fast.has_value(), fastAnswers);
-        if (fast)
-            QVERIFY(*fast == strict);
-        QVERIFY(GitHubProvider::Envelope::decode(reply) == strict);
+        QFETCH(int, nodeCount); // -1: no data member
+        QFETCH(int, errorCount);
+        const GitHubProvider::Envelope envelope = GitHubProvider::Envelope::decode(reply);
+        QCOMPARE(envelope.data ? int(envelope.data->search.nodes.size()) : -1, nodeCount);
+        QCOMPARE(envelope.errors ? int(envelope.errors->size()) : 0, errorCount);
     }
 
     void rulesReply_data() {
@@ -572,9 +568,10 @@ private Q_SLOTS:
 
 // Kept from moc, whose tokenizer loses its way in these raw literals.
 #ifndef Q_MOC_RUN
-void TestGitHubMapping::fastReaderAgrees_data() {
+void TestGitHubMapping::wholeReplies_data() {
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<bool>("fastAnswers");
+    QTest::addColumn<int>("nodeCount");
+    QTest::addColumn<int>("errorCount");
 
     const QByteArray page =
         R"({"data":{"search":{"issueCount":2,"pageInfo":{"hasNextPage":true,"endCursor":"Y3Vyc29yOjI="},
@@ -596,28 +593,18 @@ void TestGitHubMapping::fastReaderAgrees_data() {
         {}, {"number":8,"title":"t","url":"https://github.com/o/r/pull/8","updatedAt":"2024-05-02T12:00:00Z",
          "repository":{"nameWithOwner":"o/r"},"baseRefName":"b","headRefName":"h","commits":null}]}},
         "errors":[{"message":"partial","path":["x"]}],"extensions":{}})";
-    QTest::newRow("realistic page") << page << true;
+    QTest::newRow("realistic page") << page << 3 << 1;
     QTest::newRow("errors only")
-        << QByteArray(R"({"data":null,"errors":[{"message":"a"},{"message":"b"}]})") << true;
-    QTest::newRow("empty object") << QByteArray("{}") << true;
-    QTest::newRow("white space around") << QByteArray(" \n{}\n ") << true;
-
-    // Cases the fast reader leaves to the strict one.
-    QTest::newRow("named member twice")
-        << QByteArray(
-               R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"number":1,"number":2}]}}})")
-        << false;
-    QTest::newRow("integer written as 7.0")
-        << QByteArray(
-               R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"number":7.0}]}}})")
-        << false;
+        << QByteArray(R"({"data":null,"errors":[{"message":"a"},{"message":"b"}]})") << -1 << 2;
+    QTest::newRow("empty object") << QByteArray("{}") << -1 << 0;
+    QTest::newRow("white space around") << QByteArray(" \n{}\n ") << -1 << 0;
     QTest::newRow("rule members in a search reply")
         << QByteArray(
                R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"baseRef":{"refUpdateRule":null}}]}}})")
-        << false;
+        << 1 << 0;
     QByteArray deep = R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[]}},"x":)";
     deep += QByteArray(300, '[') + QByteArray(300, ']') + "}";
-    QTest::newRow("deeply nested unknown member") << deep << false;
+    QTest::newRow("deeply nested unknown member") << deep << 0 << 0;
 }
 #endif
 

@@ -2,7 +2,6 @@
 // the fast reader never disagrees with the strict one.
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/GitHubReplyRecords.h"
-#include "github_provider/SearchReplyFastReader.h"
 #include "pull_request_model/JsonDecoding.h"
 
 #include <cstddef>
@@ -43,11 +42,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const std::optional<GitHubProvider::Envelope> fast = SearchReplyFastReader::read(bytes);
     try {
-        const GitHubProvider::Envelope envelope = GitHubProvider::Envelope::decodeStrictly(bytes);
-        if (fast && !(*fast == envelope))
-            std::abort();
+        const GitHubProvider::Envelope envelope = GitHubProvider::Envelope::decode(bytes);
         if (!envelope.data)
             return 0;
         for (const GitHubProvider::Node& node : envelope.data->search.nodes) {
@@ -56,8 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             GitHubProvider::makePullRequest(node, QStringLiteral("github.com"), required);
         }
     } catch (const DecodingError&) {
-        if (fast)
-            std::abort();
     }
     return 0;
 }
