@@ -73,6 +73,27 @@ BENCHMARK(stackRows)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
+/// The floor under stacking: one pass that only reads what stacking must read of every
+/// record (identity, both branches, update time). When this grows faster than the input, the
+/// growth is the memory the records live in, not the stacking's own work.
+void readBranches(benchmark::State& state) {
+    const QList<PullRequest> input = generatedPullRequests(state.range(0));
+    for (auto _ : state) {
+        size_t sum = 0;
+        for (const PullRequest& record : input)
+            sum += qHash(record.id()) ^ qHash(record.head()) ^ qHash(record.base()) ^
+                   size_t(record.updatedAt().toMSecsSinceEpoch());
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(readBranches)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 QByteArray writeRecords(const QList<PullRequest>& records) {
     JsonWriter writer;
     writeJsonArray(writer, records);
