@@ -23,6 +23,9 @@ PullRequestListView::PullRequestListView(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setUniformItemSizes(false);
     setResizeMode(QListView::Adjust);
+    // Lay out and paint the first rows before the rest of a long list has been measured.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(40);
     setSpacing(0);
     setMouseTracking(false);
     // 6 points of room above the first and below the last entry.
