@@ -1,7 +1,5 @@
 #include "pull_request_model/JsonCoding.h"
 
-#include <QJsonObject>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -17,91 +15,7 @@ template <typename T> T readWord(const JsonReader& reader) {
 
 } // namespace
 
-// ---- Writing as QJsonValue ----
-
-QJsonValue toJson(const PullRequestID& id) {
-    return QJsonObject{
-        {u"provider"_s, id.provider},
-        {u"host"_s, id.host},
-        {u"repository"_s, id.repository},
-        {u"number"_s, id.number},
-    };
-}
-
-QJsonValue toJson(const BranchReference& branch) {
-    return QJsonObject{{u"repository"_s, branch.repository}, {u"name"_s, branch.name}};
-}
-
-QJsonValue toJson(PullRequestState state) {
-    return rawValue(state);
-}
-
-QJsonValue toJson(ReviewState state) {
-    return rawValue(state);
-}
-
-QJsonValue toJson(PullRequestMergeability mergeability) {
-    return rawValue(mergeability);
-}
-
-QJsonValue toJson(ReviewerScope scope) {
-    return rawValue(scope);
-}
-
-QJsonValue toJson(const ReviewActivity& activity) {
-    return QJsonObject{
-        {u"hasApproval"_s, activity.hasApproval},
-        {u"hasChangesRequested"_s, activity.hasChangesRequested},
-        {u"hasCommentedReview"_s, activity.hasCommentedReview},
-        {u"hasSubmittedReview"_s, activity.hasSubmittedReview},
-    };
-}
-
-QJsonValue toJson(const ProgressCount& count) {
-    return QJsonObject{
-        {u"completed"_s, count.completed},
-        {u"total"_s, count.total},
-        {u"failed"_s, count.failed},
-    };
-}
-
-QJsonValue toJson(const PullRequest& pr) {
-    QJsonObject object{
-        {u"id"_s, toJson(pr.id())},
-        {u"title"_s, pr.title()},
-        {u"url"_s, pr.url().toString(QUrl::FullyEncoded)},
-        {u"author"_s, pr.author()},
-        {u"updatedAt"_s, formatJsonDate(pr.updatedAt())},
-        {u"state"_s, toJson(pr.state())},
-        {u"isDraft"_s, pr.isDraft()},
-        {u"mergeability"_s, toJson(pr.mergeability())},
-        {u"head"_s, toJson(pr.head())},
-        {u"base"_s, toJson(pr.base())},
-        {u"reviewState"_s, toJson(pr.reviewState())},
-        {u"reviewActivity"_s, toJson(pr.reviewActivity())},
-        {u"reviews"_s, toJson(pr.reviews())},
-        {u"checks"_s, toJson(pr.checks())},
-    };
-    if (pr.createdAt())
-        object.insert(u"createdAt"_s, formatJsonDate(*pr.createdAt()));
-    if (pr.requiredApprovingReviewCount())
-        object.insert(u"requiredApprovingReviewCount"_s, *pr.requiredApprovingReviewCount());
-    return object;
-}
-
-QJsonValue toJson(const RepositorySummary& repository) {
-    QJsonObject object{{u"fullName"_s, repository.fullName}};
-    if (repository.visibility)
-        object.insert(u"visibility"_s, *repository.visibility);
-    if (repository.language)
-        object.insert(u"language"_s, *repository.language);
-    if (repository.defaultBranch)
-        object.insert(u"defaultBranch"_s, *repository.defaultBranch);
-    object.insert(u"isArchived"_s, repository.isArchived);
-    return object;
-}
-
-// ---- Writing as ordered text ----
+// ---- Writing ----
 
 void writeJson(JsonWriter& writer, const PullRequestID& id) {
     writer.beginObject();

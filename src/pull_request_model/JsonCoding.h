@@ -14,30 +14,20 @@
 #include "pull_request_model/ReviewState.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QList>
 
 // JSON forms of the kit's records.
 //
-// Writing: `toJson(x)` gives a QJsonValue (objects have sorted keys, as QJsonObject keeps
-// them); `writeJson(writer, x)` writes the same form as text with the members in their
-// documented order, which is what files should use. Optional fields that are absent are left
+// Writing: `writeJson(writer, x)` writes the form as text with the members in their
+// documented order, which is what files use; `toJson(x)` gives the same form as a QJsonValue
+// (whose objects sort their keys), read back from that text. Optional fields that are absent are left
 // out, never written as null. Dates are "yyyy-MM-ddTHH:mm:ssZ" in UTC.
 //
 // Reading: `fromJson<T>(reader)` reads by member name; a missing required member, a wrong
 // JSON type, an unknown state word or an invalid address throws DecodingError naming the
 // member's path, and nothing is returned. Absent and null optional members read alike.
-
-QJsonValue toJson(const PullRequestID& id);
-QJsonValue toJson(const BranchReference& branch);
-QJsonValue toJson(PullRequestState state);
-QJsonValue toJson(ReviewState state);
-QJsonValue toJson(PullRequestMergeability mergeability);
-QJsonValue toJson(const ReviewActivity& activity);
-QJsonValue toJson(const ProgressCount& count);
-QJsonValue toJson(const PullRequest& pullRequest);
-QJsonValue toJson(const RepositorySummary& repository);
-QJsonValue toJson(ReviewerScope scope);
 
 void writeJson(JsonWriter& writer, const PullRequestID& id);
 void writeJson(JsonWriter& writer, const BranchReference& branch);
@@ -79,16 +69,21 @@ template <typename T> QList<T> fromJsonArray(const JsonReader& reader) {
     return reader.mapElements([](const JsonReader& item) { return fromJson<T>(item); });
 }
 
-template <typename T> QJsonArray toJsonArray(const QList<T>& values) {
-    QJsonArray array;
-    for (const T& value : values)
-        array.append(toJson(value));
-    return array;
-}
-
 template <typename T> void writeJsonArray(JsonWriter& writer, const QList<T>& values) {
     writer.beginArray();
     for (const T& value : values)
         writeJson(writer, value);
     writer.endArray();
+}
+
+/// The values' JSON forms as one array, read back from what writeJson writes.
+template <typename T> QJsonArray toJsonArray(const QList<T>& values) {
+    JsonWriter writer;
+    writeJsonArray(writer, values);
+    return QJsonDocument::fromJson(writer.data()).array();
+}
+
+/// One value's JSON form, read back from what writeJson writes (so both can never differ).
+template <typename T> QJsonValue toJson(const T& value) {
+    return toJsonArray(QList<T>{value}).at(0);
 }
