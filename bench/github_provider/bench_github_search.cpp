@@ -3,6 +3,7 @@
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/GitHubReplyRecords.h"
 #include "pull_request_model/JsonDecoding.h"
+#include "pull_request_model/JsonStreamReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -157,6 +158,20 @@ void BM_ParseOnePageOnly(benchmark::State& state) {
     state.SetBytesProcessed(qint64(state.iterations()) * page.size());
 }
 BENCHMARK(BM_ParseOnePageOnly)->Unit(benchmark::kMillisecond);
+
+// For scale: the single-pass reader checking the page and passing over every value, as the
+// records' reading does without keeping anything.
+void BM_CheckOnePageOnly(benchmark::State& state) {
+    const QByteArray page = searchPage(0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(JsonStreamReader::decode(page, [](JsonStreamReader& json) {
+            json.skip();
+            return true;
+        }));
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * page.size());
+}
+BENCHMARK(BM_CheckOnePageOnly)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeAndMapTwentyPages(benchmark::State& state) {
     QList<QByteArray> pages;

@@ -1,6 +1,6 @@
 #include "github_provider/GitHubReplyRecords.h"
 
-#include "pull_request_model/JsonDecoding.h"
+#include "pull_request_model/JsonStreamReader.h"
 
 #include <QHashFunctions>
 
@@ -33,73 +33,106 @@ using Search = GitHubProvider::Search;
 
 namespace {
 
-/// Fails as toObject() does, without copying the reader (and so counting a reference to
-/// its document) when it is an object.
-void expectObject(const JsonReader& json) {
-    if (!json.isObject())
-        json.toObject();
-}
-
-template <typename Record>
-std::optional<Record> optionalRecord(const JsonReader& json, const QString& name) {
-    const std::optional<JsonReader> member = json.optionalObject(name);
-    if (!member)
+template <typename Record> std::optional<Record> optionalRecord(JsonStreamReader& json) {
+    if (json.skipNull())
         return std::nullopt;
-    return Record::read(*member);
+    return Record::read(json);
 }
 
-template <typename Record> QList<Record> requiredList(const JsonReader& json, const QString& name) {
-    return json.requiredArray(name).mapElements(
-        [](const JsonReader& item) { return Record::read(item); });
+template <typename Record> QList<Record> recordList(JsonStreamReader& json) {
+    return json.readList([](JsonStreamReader& item) { return Record::read(item); });
 }
 
-template <typename Failure> std::optional<QList<Failure>> optionalFailures(const JsonReader& json) {
-    const std::optional<JsonReader> errors = json.optionalArray(u"errors"_s);
-    if (!errors)
-        return std::nullopt;
-    return errors->mapElements([](const JsonReader& item) {
-        expectObject(item);
-        return Failure{item.requiredString(u"message"_s)};
+/// Reads a record's one required list "nodes".
+template <typename Record> QList<Record> nodesOf(JsonStreamReader& json) {
+    QList<Record> nodes;
+    bool seen = false;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "nodes")) {
+            nodes = recordList<Record>(json);
+            seen = true;
+        }
     });
+    if (!seen)
+        json.failMissing("nodes"_L1, "an array");
+    return nodes;
 }
 
-JsonReader parseObject(const QByteArray& json) {
-    return JsonReader::parse(json).toObject();
+template <typename Failure> QList<Failure> failures(JsonStreamReader& json) {
+    return json.readList([](JsonStreamReader& item) {
+        Failure failure;
+        bool seen = false;
+        item.readObject([&](QByteArrayView name) {
+            if (isName(name, "message")) {
+                failure.message = item.readString();
+                seen = true;
+            }
+        });
+        if (!seen)
+            item.failMissing("message"_L1, "a string");
+        return failure;
+    });
 }
 
 } // namespace
 
-Actor Actor::read(const JsonReader& json) {
-    expectObject(json);
-    return Actor{json.optionalString(u"login"_s), json.optionalString(u"name"_s)};
+Actor Actor::read(JsonStreamReader& json) {
+    Actor actor;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "login"))
+            actor.login = json.readOptionalString();
+        else if (isName(name, "name"))
+            actor.name = json.readOptionalString();
+    });
+    return actor;
 }
 
-Repository Repository::read(const JsonReader& json) {
-    expectObject(json);
-    return Repository{json.requiredString(u"nameWithOwner"_s)};
+Repository Repository::read(JsonStreamReader& json) {
+    Repository repository;
+    bool seen = false;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "nameWithOwner")) {
+            repository.nameWithOwner = json.readString();
+            seen = true;
+        }
+    });
+    if (!seen)
+        json.failMissing("nameWithOwner"_L1, "a string");
+    return repository;
 }
 
-RequiredReviewsRule RequiredReviewsRule::read(const JsonReader& json) {
-    expectObject(json);
-    return RequiredReviewsRule{json.optionalInteger(u"requiredApprovingReviewCount"_s)};
+RequiredReviewsRule RequiredReviewsRule::read(JsonStreamReader& json) {
+    RequiredReviewsRule rule;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "requiredApprovingReviewCount"))
+            rule.requiredApprovingReviewCount = json.readOptionalInteger();
+    });
+    return rule;
 }
 
-RepositoryRule RepositoryRule::read(const JsonReader& json) {
-    expectObject(json);
-    return RepositoryRule{optionalRecord<RequiredReviewsRule>(json, u"parameters"_s)};
+RepositoryRule RepositoryRule::read(JsonStreamReader& json) {
+    RepositoryRule rule;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "parameters"))
+            rule.parameters = optionalRecord<RequiredReviewsRule>(json);
+    });
+    return rule;
 }
 
-RepositoryRules RepositoryRules::read(const JsonReader& json) {
-    expectObject(json);
-    return RepositoryRules{requiredList<RepositoryRule>(json, u"nodes"_s)};
+RepositoryRules RepositoryRules::read(JsonStreamReader& json) {
+    return RepositoryRules{nodesOf<RepositoryRule>(json)};
 }
 
-BaseRef BaseRef::read(const JsonReader& json) {
-    expectObject(json);
+BaseRef BaseRef::read(JsonStreamReader& json) {
     BaseRef ref;
-    ref.id = json.optionalString(u"id"_s);
-    ref.refUpdateRule = optionalRecord<RequiredReviewsRule>(json, u"refUpdateRule"_s);
-    ref.rules = optionalRecord<RepositoryRules>(json, u"rules"_s);
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "id"))
+            ref.id = json.readOptionalString();
+        else if (isName(name, "refUpdateRule"))
+            ref.refUpdateRule = optionalRecord<RequiredReviewsRule>(json);
+        else if (isName(name, "rules"))
+            ref.rules = optionalRecord<RepositoryRules>(json);
+    });
     return ref;
 }
 
@@ -118,53 +151,131 @@ std::optional<qint64> BaseRef::requiredApprovingReviewCount() const {
     return largest;
 }
 
-ReviewRequest ReviewRequest::read(const JsonReader& json) {
-    expectObject(json);
-    return ReviewRequest{optionalRecord<Actor>(json, u"requestedReviewer"_s)};
+ReviewRequest ReviewRequest::read(JsonStreamReader& json) {
+    ReviewRequest request;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "requestedReviewer"))
+            request.requestedReviewer = optionalRecord<Actor>(json);
+    });
+    return request;
 }
 
-ReviewRequests ReviewRequests::read(const JsonReader& json) {
-    expectObject(json);
-    return ReviewRequests{requiredList<ReviewRequest>(json, u"nodes"_s)};
+ReviewRequests ReviewRequests::read(JsonStreamReader& json) {
+    return ReviewRequests{nodesOf<ReviewRequest>(json)};
 }
 
-Review Review::read(const JsonReader& json) {
-    expectObject(json);
-    return Review{json.requiredString(u"state"_s), optionalRecord<Actor>(json, u"author"_s)};
-}
-
-Reviews Reviews::read(const JsonReader& json) {
-    expectObject(json);
-    return Reviews{requiredList<Review>(json, u"nodes"_s)};
-}
-
-CheckContext CheckContext::read(const JsonReader& json) {
-    expectObject(json);
-    CheckContext context;
-    context.typeName = json.optionalString(u"__typename"_s);
-    context.name = json.optionalString(u"name"_s);
-    context.context = json.optionalString(u"context"_s);
-    context.status = json.optionalString(u"status"_s);
-    context.conclusion = json.optionalString(u"conclusion"_s);
-    context.state = json.optionalString(u"state"_s);
-    context.databaseId = json.optionalInteger(u"databaseId"_s);
-    context.startedAt = json.optionalDateTime(u"startedAt"_s);
-    context.completedAt = json.optionalDateTime(u"completedAt"_s);
-    context.createdAt = json.optionalDateTime(u"createdAt"_s);
-    if (const std::optional<JsonReader> suite = json.optionalObject(u"checkSuite"_s)) {
-        CheckSuite checkSuite;
-        if (const std::optional<JsonReader> app = suite->optionalObject(u"app"_s))
-            checkSuite.app = App{app->requiredString(u"id"_s)};
-        if (const std::optional<JsonReader> run = suite->optionalObject(u"workflowRun"_s)) {
-            WorkflowRun workflowRun;
-            workflowRun.databaseId = run->optionalInteger(u"databaseId"_s);
-            workflowRun.runAttempt = run->requiredInteger(u"runAttempt"_s);
-            if (const std::optional<JsonReader> file = run->optionalObject(u"file"_s))
-                workflowRun.file = WorkflowFile{file->requiredString(u"path"_s)};
-            checkSuite.workflowRun = workflowRun;
+Review Review::read(JsonStreamReader& json) {
+    Review review;
+    bool hasState = false;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "state")) {
+            review.state = json.readString();
+            hasState = true;
+        } else if (isName(name, "author")) {
+            review.author = optionalRecord<Actor>(json);
         }
-        context.checkSuite = checkSuite;
-    }
+    });
+    if (!hasState)
+        json.failMissing("state"_L1, "a string");
+    return review;
+}
+
+Reviews Reviews::read(JsonStreamReader& json) {
+    return Reviews{nodesOf<Review>(json)};
+}
+
+namespace {
+
+CheckContext::WorkflowRun readWorkflowRun(JsonStreamReader& json) {
+    CheckContext::WorkflowRun run;
+    bool hasAttempt = false;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "databaseId")) {
+            run.databaseId = json.readOptionalInteger();
+        } else if (isName(name, "runAttempt")) {
+            run.runAttempt = json.readInteger();
+            hasAttempt = true;
+        } else if (isName(name, "file")) {
+            if (json.skipNull()) {
+                run.file.reset();
+                return;
+            }
+            CheckContext::WorkflowFile file;
+            bool hasPath = false;
+            json.readObject([&](QByteArrayView member) {
+                if (isName(member, "path")) {
+                    file.path = json.readString();
+                    hasPath = true;
+                }
+            });
+            if (!hasPath)
+                json.failMissing("path"_L1, "a string");
+            run.file = std::move(file);
+        }
+    });
+    if (!hasAttempt)
+        json.failMissing("runAttempt"_L1, "an integer");
+    return run;
+}
+
+CheckContext::CheckSuite readCheckSuite(JsonStreamReader& json) {
+    CheckContext::CheckSuite suite;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "app")) {
+            if (json.skipNull()) {
+                suite.app.reset();
+                return;
+            }
+            CheckContext::App app;
+            bool hasID = false;
+            json.readObject([&](QByteArrayView member) {
+                if (isName(member, "id")) {
+                    app.id = json.readString();
+                    hasID = true;
+                }
+            });
+            if (!hasID)
+                json.failMissing("id"_L1, "a string");
+            suite.app = std::move(app);
+        } else if (isName(name, "workflowRun")) {
+            if (json.skipNull())
+                suite.workflowRun.reset();
+            else
+                suite.workflowRun = readWorkflowRun(json);
+        }
+    });
+    return suite;
+}
+
+} // namespace
+
+CheckContext CheckContext::read(JsonStreamReader& json) {
+    CheckContext context;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "__typename"))
+            context.typeName = json.readOptionalString();
+        else if (isName(name, "name"))
+            context.name = json.readOptionalString();
+        else if (isName(name, "context"))
+            context.context = json.readOptionalString();
+        else if (isName(name, "status"))
+            context.status = json.readOptionalString();
+        else if (isName(name, "conclusion"))
+            context.conclusion = json.readOptionalString();
+        else if (isName(name, "state"))
+            context.state = json.readOptionalString();
+        else if (isName(name, "databaseId"))
+            context.databaseId = json.readOptionalInteger();
+        else if (isName(name, "startedAt"))
+            context.startedAt = json.readOptionalDateTime();
+        else if (isName(name, "completedAt"))
+            context.completedAt = json.readOptionalDateTime();
+        else if (isName(name, "createdAt"))
+            context.createdAt = json.readOptionalDateTime();
+        else if (isName(name, "checkSuite"))
+            context.checkSuite = json.skipNull() ? std::nullopt
+                                                 : std::optional(readCheckSuite(json));
+    });
     return context;
 }
 
@@ -218,102 +329,217 @@ size_t qHash(const CheckContext::Identity& identity, size_t seed) noexcept {
     return seed;
 }
 
-Contexts Contexts::read(const JsonReader& json) {
-    expectObject(json);
-    return Contexts{requiredList<CheckContext>(json, u"nodes"_s)};
+Contexts Contexts::read(JsonStreamReader& json) {
+    return Contexts{nodesOf<CheckContext>(json)};
 }
 
-Rollup Rollup::read(const JsonReader& json) {
-    expectObject(json);
-    return Rollup{Contexts::read(json.requiredObject(u"contexts"_s))};
+Rollup Rollup::read(JsonStreamReader& json) {
+    Rollup rollup;
+    bool seen = false;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "contexts")) {
+            rollup.contexts = Contexts::read(json);
+            seen = true;
+        }
+    });
+    if (!seen)
+        json.failMissing("contexts"_L1, "an object");
+    return rollup;
 }
 
-Commit Commit::read(const JsonReader& json) {
-    expectObject(json);
-    return Commit{optionalRecord<Rollup>(json, u"statusCheckRollup"_s)};
+Commit Commit::read(JsonStreamReader& json) {
+    Commit commit;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "statusCheckRollup"))
+            commit.statusCheckRollup = optionalRecord<Rollup>(json);
+    });
+    return commit;
 }
 
-CommitNode CommitNode::read(const JsonReader& json) {
-    expectObject(json);
-    return CommitNode{Commit::read(json.requiredObject(u"commit"_s))};
-}
-
-Commits Commits::read(const JsonReader& json) {
-    expectObject(json);
-    return Commits{requiredList<CommitNode>(json, u"nodes"_s)};
-}
-
-Node Node::read(const JsonReader& json) {
-    expectObject(json);
-    Node node;
-    node.number = json.optionalInteger(u"number"_s);
-    node.title = json.optionalString(u"title"_s);
-    node.url = json.optionalUrl(u"url"_s);
-    node.createdAt = json.optionalDateTime(u"createdAt"_s);
-    node.updatedAt = json.optionalDateTime(u"updatedAt"_s);
-    node.state = json.optionalString(u"state"_s);
-    node.isDraft = json.optionalBool(u"isDraft"_s);
-    node.mergeable = json.optionalString(u"mergeable"_s);
-    node.baseRefName = json.optionalString(u"baseRefName"_s);
-    node.headRefName = json.optionalString(u"headRefName"_s);
-    node.author = optionalRecord<Actor>(json, u"author"_s);
-    node.repository = optionalRecord<Repository>(json, u"repository"_s);
-    node.baseRepository = optionalRecord<Repository>(json, u"baseRepository"_s);
-    node.headRepository = optionalRecord<Repository>(json, u"headRepository"_s);
-    node.baseRef = optionalRecord<BaseRef>(json, u"baseRef"_s);
-    node.reviewRequests = optionalRecord<ReviewRequests>(json, u"reviewRequests"_s);
-    node.latestReviews = optionalRecord<Reviews>(json, u"latestReviews"_s);
-    node.commits = optionalRecord<Commits>(json, u"commits"_s);
+CommitNode CommitNode::read(JsonStreamReader& json) {
+    CommitNode node;
+    bool seen = false;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "commit")) {
+            node.commit = Commit::read(json);
+            seen = true;
+        }
+    });
+    if (!seen)
+        json.failMissing("commit"_L1, "an object");
     return node;
 }
 
-PageInfo PageInfo::read(const JsonReader& json) {
-    expectObject(json);
-    return PageInfo{json.requiredBool(u"hasNextPage"_s), json.optionalString(u"endCursor"_s)};
+Commits Commits::read(JsonStreamReader& json) {
+    return Commits{nodesOf<CommitNode>(json)};
 }
 
-Search Search::read(const JsonReader& json) {
-    expectObject(json);
+Node Node::read(JsonStreamReader& json) {
+    Node node;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "number"))
+            node.number = json.readOptionalInteger();
+        else if (isName(name, "title"))
+            node.title = json.readOptionalString();
+        else if (isName(name, "url"))
+            node.url = json.readOptionalUrl();
+        else if (isName(name, "createdAt"))
+            node.createdAt = json.readOptionalDateTime();
+        else if (isName(name, "updatedAt"))
+            node.updatedAt = json.readOptionalDateTime();
+        else if (isName(name, "state"))
+            node.state = json.readOptionalString();
+        else if (isName(name, "isDraft"))
+            node.isDraft = json.readOptionalBool();
+        else if (isName(name, "mergeable"))
+            node.mergeable = json.readOptionalString();
+        else if (isName(name, "baseRefName"))
+            node.baseRefName = json.readOptionalString();
+        else if (isName(name, "headRefName"))
+            node.headRefName = json.readOptionalString();
+        else if (isName(name, "author"))
+            node.author = optionalRecord<Actor>(json);
+        else if (isName(name, "repository"))
+            node.repository = optionalRecord<Repository>(json);
+        else if (isName(name, "baseRepository"))
+            node.baseRepository = optionalRecord<Repository>(json);
+        else if (isName(name, "headRepository"))
+            node.headRepository = optionalRecord<Repository>(json);
+        else if (isName(name, "baseRef"))
+            node.baseRef = optionalRecord<BaseRef>(json);
+        else if (isName(name, "reviewRequests"))
+            node.reviewRequests = optionalRecord<ReviewRequests>(json);
+        else if (isName(name, "latestReviews"))
+            node.latestReviews = optionalRecord<Reviews>(json);
+        else if (isName(name, "commits"))
+            node.commits = optionalRecord<Commits>(json);
+    });
+    return node;
+}
+
+PageInfo PageInfo::read(JsonStreamReader& json) {
+    PageInfo info;
+    bool hasNextPage = false;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "hasNextPage")) {
+            info.hasNextPage = json.readBool();
+            hasNextPage = true;
+        } else if (isName(name, "endCursor")) {
+            info.endCursor = json.readOptionalString();
+        }
+    });
+    if (!hasNextPage)
+        json.failMissing("hasNextPage"_L1, "a Boolean");
+    return info;
+}
+
+Search Search::read(JsonStreamReader& json) {
     Search search;
-    search.issueCount = json.optionalInteger(u"issueCount"_s);
-    search.pageInfo = PageInfo::read(json.requiredObject(u"pageInfo"_s));
-    search.nodes = requiredList<Node>(json, u"nodes"_s);
+    bool hasPageInfo = false;
+    bool hasNodes = false;
+    json.readObject([&](QByteArrayView name) {
+        if (isName(name, "issueCount")) {
+            search.issueCount = json.readOptionalInteger();
+        } else if (isName(name, "pageInfo")) {
+            search.pageInfo = PageInfo::read(json);
+            hasPageInfo = true;
+        } else if (isName(name, "nodes")) {
+            // A page runs to megabytes: its pull requests may be read on several threads.
+            search.nodes = json.readLargeList([](JsonStreamReader& item) { return Node::read(item); });
+            hasNodes = true;
+        }
+    });
+    if (!hasPageInfo)
+        json.failMissing("pageInfo"_L1, "an object");
+    if (!hasNodes)
+        json.failMissing("nodes"_L1, "an array");
     return search;
 }
 
 Envelope Envelope::decode(const QByteArray& json) {
-    const JsonReader root = parseObject(json);
-    Envelope envelope;
-    if (const std::optional<JsonReader> data = root.optionalObject(u"data"_s))
-        envelope.data = Payload{Search::read(data->requiredObject(u"search"_s))};
-    envelope.errors = optionalFailures<Failure>(root);
-    return envelope;
+    return JsonStreamReader::decode(json, [](JsonStreamReader& reader) {
+        Envelope envelope;
+        reader.readObject([&](QByteArrayView name) {
+            if (isName(name, "data")) {
+                if (reader.skipNull()) {
+                    envelope.data.reset();
+                    return;
+                }
+                Payload payload;
+                bool hasSearch = false;
+                reader.readObject([&](QByteArrayView member) {
+                    if (isName(member, "search")) {
+                        payload.search = Search::read(reader);
+                        hasSearch = true;
+                    }
+                });
+                if (!hasSearch)
+                    reader.failMissing("search"_L1, "an object");
+                envelope.data = std::move(payload);
+            } else if (isName(name, "errors")) {
+                envelope.errors = reader.skipNull() ? std::nullopt
+                                                    : std::optional(failures<Failure>(reader));
+            }
+        });
+        return envelope;
+    });
 }
 
 BaseRulesEnvelope BaseRulesEnvelope::decode(const QByteArray& json) {
-    const JsonReader root = parseObject(json);
-    BaseRulesEnvelope envelope;
-    if (const std::optional<JsonReader> data = root.optionalObject(u"data"_s)) {
-        Payload payload;
-        payload.nodes = data->requiredArray(u"nodes"_s)
-                            .mapElements([](const JsonReader& item) -> std::optional<BaseRef> {
-                                if (item.isAbsent())
-                                    return std::nullopt;
-                                return BaseRef::read(item);
-                            });
-        envelope.data = payload;
-    }
-    envelope.errors = optionalFailures<Failure>(root);
-    return envelope;
+    return JsonStreamReader::decode(json, [](JsonStreamReader& reader) {
+        BaseRulesEnvelope envelope;
+        reader.readObject([&](QByteArrayView name) {
+            if (isName(name, "data")) {
+                if (reader.skipNull()) {
+                    envelope.data.reset();
+                    return;
+                }
+                Payload payload;
+                bool hasNodes = false;
+                reader.readObject([&](QByteArrayView member) {
+                    if (isName(member, "nodes")) {
+                        // A null element is an id that names nothing.
+                        payload.nodes = reader.readList(
+                            [](JsonStreamReader& item) { return optionalRecord<BaseRef>(item); });
+                        hasNodes = true;
+                    }
+                });
+                if (!hasNodes)
+                    reader.failMissing("nodes"_L1, "an array");
+                envelope.data = std::move(payload);
+            } else if (isName(name, "errors")) {
+                envelope.errors = reader.skipNull() ? std::nullopt
+                                                    : std::optional(failures<Failure>(reader));
+            }
+        });
+        return envelope;
+    });
 }
 
 APIRepository APIRepository::decode(const QByteArray& line) {
-    const JsonReader json = parseObject(line);
-    APIRepository repository;
-    repository.repository = json.requiredString(u"repository"_s);
-    repository.visibility = json.optionalString(u"visibility"_s);
-    repository.language = json.optionalString(u"language"_s);
-    repository.archived = json.requiredBool(u"archived"_s);
-    repository.defaultBranch = json.optionalString(u"default_branch"_s);
-    return repository;
+    return JsonStreamReader::decode(line, [](JsonStreamReader& json) {
+        APIRepository repository;
+        bool hasRepository = false;
+        bool hasArchived = false;
+        json.readObject([&](QByteArrayView name) {
+            if (isName(name, "repository")) {
+                repository.repository = json.readString();
+                hasRepository = true;
+            } else if (isName(name, "visibility")) {
+                repository.visibility = json.readOptionalString();
+            } else if (isName(name, "language")) {
+                repository.language = json.readOptionalString();
+            } else if (isName(name, "archived")) {
+                repository.archived = json.readBool();
+                hasArchived = true;
+            } else if (isName(name, "default_branch")) {
+                repository.defaultBranch = json.readOptionalString();
+            }
+        });
+        if (!hasRepository)
+            json.failMissing("repository"_L1, "a string");
+        if (!hasArchived)
+            json.failMissing("archived"_L1, "a Boolean");
+        return repository;
+    });
 }

@@ -12,26 +12,32 @@
 #include <cstddef>
 #include <optional>
 
-class JsonReader;
+class JsonStreamReader;
 
 // The records of gh's JSON replies, read strictly by member name: a required member must be
 // present and not null, an optional one reads absent or null as absent, a value of the wrong
 // type fails the whole reply (with DecodingError naming the member), and members a record
-// does not name are ignored. Each `read` reads one record at a reader's position.
+// does not name are ignored. Each `read` reads one record at the stream reader's cursor: a
+// reply is read in one pass, straight into its records, as search pages run to megabytes.
+//
+// The records hold only Qt's implicitly shared values, plain numbers and std::optional of
+// them, none of which points into itself, so that a list of them grows by moving its memory
+// (Q_RELOCATABLE_TYPE).
 
 /// A user (login) or, as a requested reviewer, a team (name); any other kind has neither.
 struct GitHubProvider::Actor {
     std::optional<QString> login;
     std::optional<QString> name;
 
-    static Actor read(const JsonReader& json);
+    static Actor read(JsonStreamReader& json);
     friend bool operator==(const Actor&, const Actor&) = default;
 };
+Q_DECLARE_TYPEINFO(GitHubProvider::Actor, Q_RELOCATABLE_TYPE);
 
 struct GitHubProvider::Repository {
     QString nameWithOwner;
 
-    static Repository read(const JsonReader& json);
+    static Repository read(JsonStreamReader& json);
     friend bool operator==(const Repository&, const Repository&) = default;
 };
 
@@ -39,21 +45,22 @@ struct GitHubProvider::Repository {
 struct GitHubProvider::RequiredReviewsRule {
     std::optional<qint64> requiredApprovingReviewCount;
 
-    static RequiredReviewsRule read(const JsonReader& json);
+    static RequiredReviewsRule read(JsonStreamReader& json);
     friend bool operator==(const RequiredReviewsRule&, const RequiredReviewsRule&) = default;
 };
 
 struct GitHubProvider::RepositoryRule {
     std::optional<RequiredReviewsRule> parameters;
 
-    static RepositoryRule read(const JsonReader& json);
+    static RepositoryRule read(JsonStreamReader& json);
     friend bool operator==(const RepositoryRule&, const RepositoryRule&) = default;
 };
+Q_DECLARE_TYPEINFO(GitHubProvider::RepositoryRule, Q_RELOCATABLE_TYPE);
 
 struct GitHubProvider::RepositoryRules {
     QList<RepositoryRule> nodes;
 
-    static RepositoryRules read(const JsonReader& json);
+    static RepositoryRules read(JsonStreamReader& json);
     friend bool operator==(const RepositoryRules&, const RepositoryRules&) = default;
 };
 
@@ -68,21 +75,23 @@ struct GitHubProvider::BaseRef {
     /// count like any other); absent when none of them carries one.
     std::optional<qint64> requiredApprovingReviewCount() const;
 
-    static BaseRef read(const JsonReader& json);
+    static BaseRef read(JsonStreamReader& json);
     friend bool operator==(const BaseRef&, const BaseRef&) = default;
 };
+Q_DECLARE_TYPEINFO(GitHubProvider::BaseRef, Q_RELOCATABLE_TYPE);
 
 struct GitHubProvider::ReviewRequest {
     std::optional<Actor> requestedReviewer;
 
-    static ReviewRequest read(const JsonReader& json);
+    static ReviewRequest read(JsonStreamReader& json);
     friend bool operator==(const ReviewRequest&, const ReviewRequest&) = default;
 };
+Q_DECLARE_TYPEINFO(GitHubProvider::ReviewRequest, Q_RELOCATABLE_TYPE);
 
 struct GitHubProvider::ReviewRequests {
     QList<ReviewRequest> nodes;
 
-    static ReviewRequests read(const JsonReader& json);
+    static ReviewRequests read(JsonStreamReader& json);
     friend bool operator==(const ReviewRequests&, const ReviewRequests&) = default;
 };
 
@@ -90,14 +99,15 @@ struct GitHubProvider::Review {
     QString state;
     std::optional<Actor> author;
 
-    static Review read(const JsonReader& json);
+    static Review read(JsonStreamReader& json);
     friend bool operator==(const Review&, const Review&) = default;
 };
+Q_DECLARE_TYPEINFO(GitHubProvider::Review, Q_RELOCATABLE_TYPE);
 
 struct GitHubProvider::Reviews {
     QList<Review> nodes;
 
-    static Reviews read(const JsonReader& json);
+    static Reviews read(JsonStreamReader& json);
     friend bool operator==(const Reviews&, const Reviews&) = default;
 };
 
@@ -156,44 +166,46 @@ struct GitHubProvider::CheckContext {
     /// completed, else created); false when nothing decides.
     bool isNewer(const CheckContext& other) const;
 
-    static CheckContext read(const JsonReader& json);
+    static CheckContext read(JsonStreamReader& json);
     friend bool operator==(const CheckContext&, const CheckContext&) = default;
 };
+Q_DECLARE_TYPEINFO(GitHubProvider::CheckContext, Q_RELOCATABLE_TYPE);
 
 size_t qHash(const GitHubProvider::CheckContext::Identity& identity, size_t seed = 0) noexcept;
 
 struct GitHubProvider::Contexts {
     QList<CheckContext> nodes;
 
-    static Contexts read(const JsonReader& json);
+    static Contexts read(JsonStreamReader& json);
     friend bool operator==(const Contexts&, const Contexts&) = default;
 };
 
 struct GitHubProvider::Rollup {
     Contexts contexts;
 
-    static Rollup read(const JsonReader& json);
+    static Rollup read(JsonStreamReader& json);
     friend bool operator==(const Rollup&, const Rollup&) = default;
 };
 
 struct GitHubProvider::Commit {
     std::optional<Rollup> statusCheckRollup;
 
-    static Commit read(const JsonReader& json);
+    static Commit read(JsonStreamReader& json);
     friend bool operator==(const Commit&, const Commit&) = default;
 };
 
 struct GitHubProvider::CommitNode {
     Commit commit;
 
-    static CommitNode read(const JsonReader& json);
+    static CommitNode read(JsonStreamReader& json);
     friend bool operator==(const CommitNode&, const CommitNode&) = default;
 };
+Q_DECLARE_TYPEINFO(GitHubProvider::CommitNode, Q_RELOCATABLE_TYPE);
 
 struct GitHubProvider::Commits {
     QList<CommitNode> nodes;
 
-    static Commits read(const JsonReader& json);
+    static Commits read(JsonStreamReader& json);
     friend bool operator==(const Commits&, const Commits&) = default;
 };
 
@@ -219,15 +231,16 @@ struct GitHubProvider::Node {
     std::optional<Reviews> latestReviews;
     std::optional<Commits> commits;
 
-    static Node read(const JsonReader& json);
+    static Node read(JsonStreamReader& json);
     friend bool operator==(const Node&, const Node&) = default;
 };
+Q_DECLARE_TYPEINFO(GitHubProvider::Node, Q_RELOCATABLE_TYPE);
 
 struct GitHubProvider::PageInfo {
     bool hasNextPage = false;
     std::optional<QString> endCursor;
 
-    static PageInfo read(const JsonReader& json);
+    static PageInfo read(JsonStreamReader& json);
     friend bool operator==(const PageInfo&, const PageInfo&) = default;
 };
 
@@ -236,7 +249,7 @@ struct GitHubProvider::Search {
     PageInfo pageInfo;
     QList<Node> nodes;
 
-    static Search read(const JsonReader& json);
+    static Search read(JsonStreamReader& json);
     friend bool operator==(const Search&, const Search&) = default;
 };
 
@@ -292,3 +305,4 @@ struct GitHubProvider::APIRepository {
     static APIRepository decode(const QByteArray& line);
     friend bool operator==(const APIRepository&, const APIRepository&) = default;
 };
+

@@ -232,12 +232,10 @@ qint64 JsonReader::toInteger() const {
     const JsonNode& node = m_document->node(m_node);
     if (node.isInteger)
         return node.integer;
-    const double number = node.number;
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (!std::isfinite(number) || std::trunc(number) != number || number < -limit ||
-        number >= limit)
-        fail(u"expected an integer, found %1"_s.arg(number));
-    return static_cast<qint64>(number);
+    qint64 integer = 0;
+    if (!jsonIntegerValue(JsonNumber{false, 0, node.number}, integer))
+        fail(u"expected an integer, found %1"_s.arg(node.number));
+    return integer;
 }
 
 double JsonReader::toDouble() const {

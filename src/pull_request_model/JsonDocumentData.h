@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pull_request_model/JsonScanner.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QJsonValue>
@@ -14,14 +16,6 @@
 // The parsed form behind JsonReader; not for use outside the JSON toolkit.
 
 enum JsonNodeType : quint8 { nullNode, boolNode, numberNode, stringNode, arrayNode, objectNode };
-
-/// Where a text (a string value or a member name) is kept. Texts without escapes stay as
-/// the document's own UTF-8 bytes in `source`; texts with escapes, and texts of values copied
-/// from Qt, are decoded once into the UTF-16 `pool`.
-enum JsonTextFlag : quint8 {
-    wideText = 1,  // in the UTF-16 pool
-    asciiText = 2, // UTF-8 text of ASCII characters only
-};
 
 struct JsonNode {
     JsonNodeType type = nullNode;

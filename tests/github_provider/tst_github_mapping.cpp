@@ -3,6 +3,7 @@
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/GitHubReplyRecords.h"
 #include "pull_request_model/JsonDecoding.h"
+#include "pull_request_model/JsonStreamReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,14 @@ using CheckContext = GitHubProvider::CheckContext;
 using Node = GitHubProvider::Node;
 
 namespace {
+
+/// Reads one record, as a reply's reader would, from `value` written out as JSON.
+template <typename Record> Record readRecord(const QJsonValue& value, const QString& rootPath = {}) {
+    const QByteArray json = value.isArray() ? QJsonDocument(value.toArray()).toJson()
+                                            : QJsonDocument(value.toObject()).toJson();
+    return JsonStreamReader::decode(
+        json, [](JsonStreamReader& reader) { return Record::read(reader); }, rootPath);
+}
 
 QJsonValue parseJson(const QByteArray& text) {
     QJsonParseError error;
@@ -43,7 +52,7 @@ Node nodeWith(const QByteArray& overrides) {
         else
             node.insert(it.key(), it.value());
     }
-    return Node::read(JsonReader(node, u"node"_s));
+    return readRecord<Node>(node, u"node"_s);
 }
 
 PullRequest mapped(const QByteArray& overrides,
@@ -61,8 +70,12 @@ QByteArray withContexts(const QByteArray& contexts) {
 }
 
 QList<CheckContext> contextsFrom(const QByteArray& json) {
-    const JsonReader list(parseJson(json), u"contexts"_s);
-    return list.mapElements([](const JsonReader& item) { return CheckContext::read(item); });
+    return JsonStreamReader::decode(
+        json,
+        [](JsonStreamReader& reader) {
+            return reader.readList([](JsonStreamReader& item) { return CheckContext::read(item); });
+        },
+        u"contexts"_s);
 }
 
 QString activityText(const ReviewActivity& activity) {
@@ -435,7 +448,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, baseRef);
         QFETCH(qint64, count);
         const GitHubProvider::BaseRef ref =
-            GitHubProvider::BaseRef::read(JsonReader(parseJson(baseRef)));
+            readRecord<GitHubProvider::BaseRef>(parseJson(baseRef));
         QCOMPARE(ref.requiredApprovingReviewCount(),
                  count < 0 ? std::nullopt : std::optional<qint64>(count));
     }
