@@ -20,10 +20,12 @@ using Review = GitHubProvider::Review;
 
 namespace {
 
-/// Whether `text` is exactly `word`; the length test first, since most words of a set differ
-/// in length and a call into the comparison is the dearer part.
-bool is(const QString& text, QStringView word) {
-    return text.size() == word.size() && QStringView(text) == word;
+/// Whether `text` is exactly the word `word`, unit for unit. The length is known here, so the
+/// comparison compiles to a few loads instead of a call.
+template <std::size_t size> bool is(const QString& text, const char16_t (&word)[size]) {
+    constexpr std::size_t length = size - 1;
+    return text.size() == qsizetype(length) &&
+           std::memcmp(text.constData(), word, length * sizeof(char16_t)) == 0;
 }
 
 bool isSuccessfulConclusion(const QString& conclusion) {
@@ -219,10 +221,15 @@ struct IdentityKey {
     const QString* workflowPath = nullptr;
 
     friend bool operator==(const IdentityKey& left, const IdentityKey& right) {
-        const auto same = [](const QString* a, const QString* b) {
-            return a == b || (a && b && *a == *b);
+        // Texts repeated on a page often share their characters; that answers without a
+        // call into the comparison.
+        const auto equal = [](const QString& a, const QString& b) {
+            return a.size() == b.size() && (a.constData() == b.constData() || a == b);
         };
-        return left.isCheckRun == right.isCheckRun && *left.name == *right.name &&
+        const auto same = [&equal](const QString* a, const QString* b) {
+            return a == b || (a && b && equal(*a, *b));
+        };
+        return left.isCheckRun == right.isCheckRun && equal(*left.name, *right.name) &&
                same(left.appID, right.appID) && same(left.workflowPath, right.workflowPath);
     }
 };
