@@ -95,6 +95,55 @@ QString countText(const ProgressCount& count) {
     return u"%1/%2/%3"_s.arg(count.completed).arg(count.total).arg(count.failed);
 }
 
+QByteArray compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+/// Thirty requested users, listed twice, and a team; latest reviews by reviewer-20 to
+/// reviewer-49, every third of them dismissed: 51 participants, 20 of them completed.
+QByteArray manyReviewers() {
+    QJsonArray requests;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 30; ++i)
+            requests.append(QJsonObject{
+                {u"requestedReviewer"_s, QJsonObject{{u"login"_s, u"reviewer-%1"_s.arg(i)}}}});
+    }
+    requests.append(QJsonObject{{u"requestedReviewer"_s, QJsonObject{{u"name"_s, u"core"_s}}}});
+    QJsonArray reviews;
+    for (int i = 20; i < 50; ++i)
+        reviews.append(
+            QJsonObject{{u"state"_s, i % 3 == 0 ? u"DISMISSED"_s : u"APPROVED"_s},
+                        {u"author"_s, QJsonObject{{u"login"_s, u"reviewer-%1"_s.arg(i)}}}});
+    return compact(QJsonObject{{u"reviewRequests"_s, QJsonObject{{u"nodes"_s, requests}}},
+                               {u"latestReviews"_s, QJsonObject{{u"nodes"_s, reviews}}}});
+}
+
+/// Sixty checks of one app and workflow, then forty re-runs: for checks 0 to 19 a newer
+/// success after an older failure, for checks 20 to 39 an older failure after a newer
+/// success. Every check's newest run succeeded.
+QByteArray manyChecks() {
+    const auto run = [](int check, qint64 id, const QString& conclusion) {
+        return QJsonObject{
+            {u"__typename"_s, u"CheckRun"_s},
+            {u"name"_s, u"build (shard %1)"_s.arg(check)},
+            {u"conclusion"_s, conclusion},
+            {u"databaseId"_s, id},
+            {u"checkSuite"_s,
+             QJsonObject{{u"app"_s, QJsonObject{{u"id"_s, u"A"_s}}},
+                         {u"workflowRun"_s,
+                          QJsonObject{{u"runAttempt"_s, 1},
+                                      {u"file"_s, QJsonObject{{u"path"_s, u"ci.yml"_s}}}}}}},
+        };
+    };
+    QJsonArray contexts;
+    for (int check = 0; check < 60; ++check)
+        contexts.append(run(check, 1000 + check, check < 20 ? u"FAILURE"_s : u"SUCCESS"_s));
+    for (int check = 0; check < 40; ++check)
+        contexts.append(check < 20 ? run(check, 2000 + check, u"SUCCESS"_s)
+                                   : run(check, check, u"FAILURE"_s));
+    return QJsonDocument(contexts).toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 class TestGitHubMapping : public QObject {
@@ -244,6 +293,16 @@ private Q_SLOTS:
             << QByteArray(R"({"reviewRequests":{"nodes":[{"requestedReviewer":{"name":"a"}}]},
                 "latestReviews":{"nodes":[{"state":"APPROVED","author":{"login":"a"}}]}})")
             << u"1/1/0"_s << u"approved"_s << u"approval,submitted"_s;
+        QTest::newRow("dismissed, then approved by the same login")
+            << QByteArray(
+                   R"({"latestReviews":{"nodes":[{"state":"DISMISSED","author":{"login":"a"}},{"state":"APPROVED","author":{"login":"a"}}]}})")
+            << u"1/1/0"_s << u"pending"_s << u"approval,submitted"_s;
+        QTest::newRow("approved, then dismissed by the same login")
+            << QByteArray(
+                   R"({"latestReviews":{"nodes":[{"state":"APPROVED","author":{"login":"a"}},{"state":"DISMISSED","author":{"login":"a"}}]}})")
+            << u"1/1/0"_s << u"pending"_s << u"approval,submitted"_s;
+        QTest::newRow("many reviewers, many still requested")
+            << manyReviewers() << u"20/51/0"_s << u"pending"_s << u"approval,submitted"_s;
         QTest::newRow("review words are case-sensitive")
             << QByteArray(
                    R"({"latestReviews":{"nodes":[{"state":"approved","author":{"login":"a"}}]}})")
@@ -297,6 +356,8 @@ private Q_SLOTS:
                 {"commit":{"statusCheckRollup":{"contexts":{"nodes":[{"__typename":"CheckRun","name":"x","conclusion":"FAILURE"}]}}}},
                 {"commit":{"statusCheckRollup":{"contexts":{"nodes":[{"__typename":"CheckRun","name":"x","conclusion":"SUCCESS"}]}}}}]}})")
                                                      << u"1/1/0"_s;
+        QTest::newRow("many checks, re-run before and after")
+            << withContexts(manyChecks()) << u"60/60/0"_s;
         QTest::newRow("contexts without typename are each counted")
             << withContexts(
                    R"([{"name":"x","conclusion":"SUCCESS"},{"name":"x","conclusion":"FAILURE"}])")
@@ -331,6 +392,11 @@ private Q_SLOTS:
             << QByteArray(R"([{"__typename":"CheckRun","name":"a","checkSuite":{"app":{"id":"X"}}},
                               {"__typename":"CheckRun","name":"a"}])")
             << QStringList{u"a"_s, u"a"_s};
+        QTest::newRow("an older run after the newest keeps the newest")
+            << QByteArray(R"([{"__typename":"CheckRun","name":"a","databaseId":5,"conclusion":"5"},
+                              {"__typename":"CheckRun","name":"a","databaseId":9,"conclusion":"9"},
+                              {"__typename":"CheckRun","name":"a","databaseId":7,"conclusion":"7"}])")
+            << QStringList{u"a:9"_s};
         QTest::newRow("statuses: later createdAt wins")
             << QByteArray(
                    R"([{"__typename":"StatusContext","context":"ci","state":"first","createdAt":"2024-01-01T00:00:02Z"},
