@@ -30,7 +30,7 @@
 ///     const Totals totals = JsonStreamReader::decode(bytes, [](JsonStreamReader& json) {
 ///         Totals totals;
 ///         json.readObject([&](QByteArrayView name) {
-///             if (name == "total")
+///             if (isName(name, "total"))
 ///                 totals.total = json.readInteger();
 ///         }); // members not read are checked and passed over
 ///         return totals;

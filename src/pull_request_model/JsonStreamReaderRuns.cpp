@@ -252,10 +252,10 @@ bool JsonStreamReader::readInRuns(RunReader readRun, void* context, int most, in
     using Queue = RunQueue<Run>;
     const int helpers = std::min(QThreadPool::globalInstance()->maxThreadCount() - 1, most - 1);
     auto queue = std::make_shared<Queue>(most, helpers);
-    Queue* runs = queue.get();
-    queue->read = [this, readRun, context, runs](int run) {
+    Queue* shared = queue.get();
+    queue->read = [this, readRun, context, shared](int run) {
         JsonStreamReader reader(*this, RunTag{});
-        readRun(context, reader, run, runs->runs[std::size_t(run)]);
+        readRun(context, reader, run, shared->runs[std::size_t(run)]);
     };
     Queue::spawn(queue);
 
