@@ -20,7 +20,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -161,42 +160,44 @@ bool isSeparator(const char* text, qsizetype from, qsizetype to, bool comma) {
 }
 
 /// The runs of one array, handed out as the splitting thread finds them. The pool's threads
-/// wait for runs; each that joins first starts up to two more, so that waking them all does
-/// not hold up the splitting. Shared, as a thread the pool starts late may find the reading
-/// over: it then takes a spare permit, sees the runs all taken and leaves.
+/// claim runs in turn and wait for the one they claimed; each that joins first starts up to
+/// two more, so that waking them all does not hold up the splitting. Shared, as a thread the
+/// pool starts late may find the reading over: it then claims a run past the last and leaves.
 template <typename Run> struct RunQueue {
     RunQueue(int most, int helperCount)
         : runs(std::size_t(most))
         , toStart(helperCount)
-        , helpers(helperCount)
         , failures(std::size_t(most)) {}
 
+    static constexpr int closedBit = 1 << 30;
+
     std::vector<Run> runs;
-    std::atomic<int> published{0};
-    std::atomic<bool> closed{false};
+    /// The runs published so far, with closedBit once no more will come. Waiting on it
+    /// sleeps only when a run is slow to come, and publishing wakes only threads that sleep.
+    std::atomic<int> state{0};
     std::atomic<int> toStart;
-    const int helpers;
     std::atomic<int> next{0};
-    QSemaphore available; // a permit per run published, and one per thread at the close
-    QSemaphore finished;  // a permit per run read
+    QSemaphore finished; // a permit per run read
     std::vector<std::exception_ptr> failures;
     std::function<void(int)> read; // used only for a published run, while the reading lasts
 
+    int published() const { return state.load(std::memory_order_acquire) & ~closedBit; }
+
     void publish(Run run) {
-        const int index = published.load(std::memory_order_relaxed);
+        const int index = state.load(std::memory_order_relaxed);
         runs[std::size_t(index)] = std::move(run);
-        published.store(index + 1, std::memory_order_release);
-        available.release();
+        state.store(index + 1, std::memory_order_release);
+        state.notify_all();
     }
 
     void close() {
-        closed.store(true, std::memory_order_release);
-        available.release(helpers + 1);
+        state.fetch_or(closedBit, std::memory_order_release);
+        state.notify_all();
     }
 
     static void spawn(const std::shared_ptr<RunQueue>& queue) {
         for (int i = 0; i < 2; ++i) {
-            if (queue->closed.load() || queue->toStart.fetch_sub(1) <= 0)
+            if ((queue->state.load() & closedBit) || queue->toStart.fetch_sub(1) <= 0)
                 return;
             QThreadPool::globalInstance()->start([queue] { work(queue); });
         }
@@ -205,13 +206,13 @@ template <typename Run> struct RunQueue {
     static void work(const std::shared_ptr<RunQueue>& queue) {
         spawn(queue);
         while (true) {
-            queue->available.acquire();
             const int run = queue->next.fetch_add(1);
-            // A permit stands for a published run or for the close.
-            while (run >= queue->published.load(std::memory_order_acquire) &&
-                   !queue->closed.load(std::memory_order_acquire))
-                std::this_thread::yield();
-            if (run >= queue->published.load(std::memory_order_acquire))
+            int seen = queue->state.load(std::memory_order_acquire);
+            while (run >= (seen & ~closedBit) && !(seen & closedBit)) {
+                queue->state.wait(seen, std::memory_order_acquire);
+                seen = queue->state.load(std::memory_order_acquire);
+            }
+            if (run >= (seen & ~closedBit))
                 return;
             try {
                 queue->read(run);
@@ -270,7 +271,7 @@ bool JsonStreamReader::readInRuns(RunReader readRun, void* context, int most, in
         // Between the elements only the separators: anything else (a null, a number) is
         // read in order.
         if (!isSeparator(text, previousEnd, begin, index != 0) ||
-            queue->published.load(std::memory_order_relaxed) == most)
+            queue->published() == most)
             return false;
         if (current.elements.empty())
             current.firstIndex = index;
@@ -284,12 +285,12 @@ bool JsonStreamReader::readInRuns(RunReader readRun, void* context, int most, in
     const bool whole = split && index > 0 && isSeparator(text, previousEnd, close, false) &&
                        text[close] == ']' &&
                        (current.elements.empty() ||
-                        queue->published.load(std::memory_order_relaxed) < most);
+                        queue->published() < most);
     if (whole && !current.elements.empty())
         queue->publish(std::move(current));
     queue->close();
     Queue::work(queue);
-    const int published = queue->published.load();
+    const int published = queue->published();
     queue->finished.acquire(published);
     if (!whole)
         return false;
