@@ -1,5 +1,6 @@
 // The process entry: one application object on the Qt event loop until "Quit".
 
+#include "brindlecot/services/PullRequestDiskCache.h"
 #include "brindlecot_direct/BrindlecotDirectApp.h"
 #include "brindlecot_direct/Updater.h"
 
@@ -7,6 +8,10 @@
 
 int main(int argc, char** argv)
 {
+    // The first rows come from the pull-request cache: it is read on another thread while
+    // QApplication connects to the display.
+    PullRequestDiskCache().prefetch();
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brindlecot"));
     QApplication::setApplicationDisplayName(QStringLiteral("Brindlecot"));
