@@ -6,11 +6,17 @@
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 int main(int argc, char** argv)
 {
-    // The first rows come from the pull-request cache: it is read on another thread while
-    // QApplication connects to the display.
+    // Two things that the first rows wait for and that need no display are started on other
+    // threads while QApplication connects to one: reading the pull-request cache, and
+    // fontconfig's reading of its configuration and font caches (which the first text needs).
     PullRequestDiskCache().prefetch();
+    std::thread fontconfig([] { FcInit(); });
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brindlecot"));
@@ -20,6 +26,7 @@ int main(int argc, char** argv)
     // A tray application: closing the popup or a dialog must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    fontconfig.join();
     BrindlecotDirectApp app;
     return application.exec();
 }
