@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <future>
 #include <stdexcept>
@@ -76,6 +77,9 @@ std::optional<CachedPullRequestSnapshot> PullRequestDiskCache::load() const
 
 void PullRequestDiskCache::prefetch() const
 {
+    // Qt takes the first thread that uses it for the main thread. Called before QApplication
+    // exists, the reader (a QFile) could otherwise be first: the caller's thread claims it now.
+    QThread::currentThread();
     PendingRead started = std::async(std::launch::async, readFile, m_fileURL.toLocalFile());
     Prefetch& prefetch = prefetched();
     PendingRead replaced;
