@@ -1,11 +1,13 @@
 #include "brindlecot_direct/Updater.h"
 
+#include "brindlecot_direct/FeedFetch.h"
 #include "brindlecot_direct/UpdateDialog.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPluginLoader>
 #include <QTimer>
 
 Updater::Configuration Updater::builtInConfiguration()
@@ -16,16 +18,32 @@ Updater::Configuration Updater::builtInConfiguration()
     return configuration;
 }
 
+QString Updater::defaultFetchModule()
+{
+    const QString name = QStringLiteral(BRINDLECOT_FETCH_MODULE_NAME);
+    if (QCoreApplication::instance()) {
+        const QDir application(QCoreApplication::applicationDirPath());
+        for (const QString& candidate :
+             {application.filePath(QStringLiteral(BRINDLECOT_FETCH_MODULE_FROM_BINDIR "/") + name),
+              application.filePath(name)}) {
+            if (QFileInfo(candidate).isFile())
+                return QDir::cleanPath(candidate);
+        }
+    }
+    return QStringLiteral(BRINDLECOT_FETCH_MODULE_BUILD_PATH);
+}
+
 Updater::Updater(Configuration configuration, QObject* parent)
     : QObject(parent)
     , m_configuration(std::move(configuration))
 {
 }
 
+// The fetch goes first and so calls back no one; the module stays loaded, as other
+// updaters may still use it.
 Updater::~Updater()
 {
-    if (m_reply)
-        m_reply->abort();
+    m_fetch.reset();
     delete m_dialog;
 }
 
@@ -58,54 +76,69 @@ void Updater::checkForUpdates()
     }
 
     setCanCheckForUpdates(false);
-    // Made on first use: most runs never check, and the network stack is not free to load.
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
+    if (!loadFetch()) {
+        setCanCheckForUpdates(true);
+        finish(UpdateCheckResult::failure(QStringLiteral("Unable to load the update check's network module %1: %2")
+                                              .arg(fetchModuleFile(), m_module->errorString())));
+        return;
+    }
     if (!m_deadline) {
         m_deadline = new QTimer(this);
         m_deadline->setSingleShot(true);
         connect(m_deadline, &QTimer::timeout, this, [this] {
             m_timedOut = true;
-            if (m_reply)
-                m_reply->abort();
+            if (m_fetching)
+                m_fetch->abort();
         });
     }
 
-    QNetworkRequest request(feed);
-    // Never follow a redirect from https to plain http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Brindlecot/%1").arg(m_configuration.currentVersion.toString()));
     m_timedOut = false;
-    m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::finished, this, &Updater::replyFinished);
+    m_fetching = true;
+    // Never follows a redirect from https to plain http.
+    m_fetch->get(feed, QStringLiteral("Brindlecot/%1").arg(m_configuration.currentVersion.toString()),
+                 [this](const FeedAnswer& answer) { answered(answer); });
     m_deadline->start(m_configuration.timeout);
 }
 
-UpdateCheckResult Updater::resultOf(QNetworkReply* reply) const
+QString Updater::fetchModuleFile() const
+{
+    return m_configuration.fetchModule.isEmpty() ? defaultFetchModule() : m_configuration.fetchModule;
+}
+
+bool Updater::loadFetch()
+{
+    if (m_fetch)
+        return true;
+    // Loaded on first use: most runs never check, and the network stack is not free to map.
+    if (!m_module)
+        m_module = std::make_unique<QPluginLoader>(fetchModuleFile());
+    if (auto* module = qobject_cast<FeedFetchModule*>(m_module->instance()))
+        m_fetch = module->create();
+    return m_fetch != nullptr;
+}
+
+UpdateCheckResult Updater::resultOf(const FeedAnswer& answer) const
 {
     if (m_timedOut)
         return UpdateCheckResult::failure(QStringLiteral("The update server did not answer in time."));
     // An answer with an error status says more than the transfer error it also raises.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = answer.httpStatus;
     if (status != 0 && status != 200)
         return UpdateCheckResult::failure(QStringLiteral("The update server answered with status %1.").arg(status));
-    if (reply->error() != QNetworkReply::NoError)
-        return UpdateCheckResult::failure(QStringLiteral("Unable to read the update feed: %1").arg(reply->errorString()));
+    if (answer.failed)
+        return UpdateCheckResult::failure(QStringLiteral("Unable to read the update feed: %1").arg(answer.errorText));
     if (status != 200)
         return UpdateCheckResult::failure(QStringLiteral("The update server gave no answer."));
-    return UpdateCheckResult::decide(reply->readAll(), m_configuration.currentVersion);
+    return UpdateCheckResult::decide(answer.body, m_configuration.currentVersion);
 }
 
-void Updater::replyFinished()
+void Updater::answered(const FeedAnswer& answer)
 {
-    QNetworkReply* reply = m_reply;
-    if (!reply)
+    if (!m_fetching)
         return;
+    m_fetching = false;
     m_deadline->stop();
-    const UpdateCheckResult result = resultOf(reply);
-    reply->deleteLater();
-    m_reply = nullptr;
+    const UpdateCheckResult result = resultOf(answer);
     setCanCheckForUpdates(true);
     finish(result);
 }

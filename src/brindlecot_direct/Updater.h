@@ -9,15 +9,18 @@
 #include <QVersionNumber>
 
 #include <chrono>
+#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class FeedFetch;
+struct FeedAnswer;
+class QPluginLoader;
 class QTimer;
 
 /// The application's own small updater. It checks a JSON release feed (see ReleaseFeed.h) over
 /// HTTPS and tells the user in one dialog whether they are up to date, offers the release page
 /// of a newer version ("Download" opens it in the browser, "Later" closes the dialog), or says
-/// why the check failed. It never downloads or installs anything itself.
+/// why the check failed. It never downloads or installs anything itself. The fetch is done by
+/// a network module loaded on the first check (see FeedFetch.h).
 ///
 /// `canCheckForUpdates` is false until `start()`, and false while a check runs.
 class Updater : public QObject {
@@ -34,6 +37,9 @@ public:
         /// Lets tests serve the feed from a plain-http loopback server. The release page
         /// offered to the user must be https whatever this says.
         bool allowsInsecureFeed = false;
+        /// The network module's file; empty for the one installed with the application (or,
+        /// when running from the build tree, the one built there).
+        QString fetchModule;
     };
 
     /// The feed address chosen when the application was built and the application's version.
@@ -52,6 +58,10 @@ public:
     /// ends, its dialog is shown (replacing an earlier one still open) and checkFinished follows.
     void checkForUpdates();
 
+    /// Where an empty `Configuration::fetchModule` is looked for: under the installed
+    /// application's lib folder, then beside the executable, then in the build tree.
+    static QString defaultFetchModule();
+
     /// The dialog of the last check while it is open, else null.
     QMessageBox* resultDialog() const { return m_dialog; }
 
@@ -61,16 +71,19 @@ Q_SIGNALS:
 
 private:
     void setCanCheckForUpdates(bool value);
-    void replyFinished();
+    QString fetchModuleFile() const;
+    bool loadFetch();
+    void answered(const FeedAnswer& answer);
     void finish(const UpdateCheckResult& result);
-    UpdateCheckResult resultOf(QNetworkReply* reply) const;
+    UpdateCheckResult resultOf(const FeedAnswer& answer) const;
 
     Configuration m_configuration;
     bool m_started = false;
     bool m_canCheckForUpdates = false;
     bool m_timedOut = false;
-    QNetworkAccessManager* m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<QPluginLoader> m_module;
+    std::unique_ptr<FeedFetch> m_fetch;
+    bool m_fetching = false;
     QTimer* m_deadline = nullptr;
     QPointer<QMessageBox> m_dialog;
 };

@@ -1,6 +1,8 @@
-# Installs the build tree into a scratch prefix and checks that the executable, the resource
-# bundle beside it, the desktop entry and the application icon land in their XDG places.
-#   cmake -DBINARY_DIR=<build tree> -DPREFIX=<scratch prefix> -P CheckInstall.cmake
+# Installs the build tree into a scratch prefix and checks that the executable, the updater's
+# network module, the resource bundle beside it, the desktop entry and the application icon
+# land in their places.
+#   cmake -DBINARY_DIR=<build tree> -DPREFIX=<scratch prefix>
+#         -DFETCH_MODULE=<the network module's path under the prefix> -P CheckInstall.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -10,6 +12,7 @@ endif()
 
 set(expected
     bin/brindlecot
+    "${FETCH_MODULE}"
     share/brindlecot/Brindlecot_Brindlecot.bundle/git-pull-request.svg
     share/applications/app.brindlecot.Brindlecot.desktop
     share/icons/hicolor/scalable/apps/app.brindlecot.Brindlecot.svg)

@@ -1,5 +1,6 @@
 // The updater and its manager against a real HTTP exchange on loopback: the flag that enables
-// "Check for Updates…", the feed fetch with its failures and limit, and the dialog that ends a check.
+// "Check for Updates…", the feed fetch (through the network module built beside the
+// application) with its failures and limit, and the dialog that ends a check.
 
 #include "LoopbackFeedServer.h"
 
@@ -9,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void fetch();
     void timesOut();
     void refusesPlainHttpFeed();
+    void missingFetchModule();
     void flagFollowsUpdater();
     void goneManagerIgnoresLateValues();
     void offerOpensReleasePage_data();
@@ -107,6 +110,9 @@ void TestUpdateManager::builtInConfiguration()
     QCOMPARE(builtIn.feedAddress, QUrl(QStringLiteral(EXPECTED_FEED_URL)));
     QCOMPARE(builtIn.timeout, std::chrono::milliseconds(30s));
     QVERIFY(!builtIn.allowsInsecureFeed);
+    // Found where it was built: the application's own tree in a build, its lib folder installed.
+    QVERIFY(builtIn.fetchModule.isEmpty());
+    QVERIFY2(QFileInfo(Updater::defaultFetchModule()).isFile(), qPrintable(Updater::defaultFetchModule()));
 }
 
 void TestUpdateManager::fetch_data()
@@ -204,6 +210,35 @@ void TestUpdateManager::refusesPlainHttpFeed()
     QCOMPARE(result.kind, Kind::failed);
     QCOMPARE(result.reason, QStringLiteral("The update feed address is not an https address."));
     QCOMPARE(m_server.requestCount(), requestsBefore);
+}
+
+void TestUpdateManager::missingFetchModule()
+{
+    Updater::Configuration settings = configuration();
+    settings.fetchModule = QStringLiteral("/nonexistent/brindlecot_update_fetch.so");
+    const int requestsBefore = m_server.requestCount();
+
+    Updater updater(settings);
+    updater.start();
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    QSignalSpy flag(&updater, &Updater::canCheckForUpdatesChanged);
+    updater.checkForUpdates();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waitLimit);
+
+    const auto result = finished.at(0).at(0).value<UpdateCheckResult>();
+    QCOMPARE(result.kind, Kind::failed);
+    QVERIFY2(result.reason.startsWith(QStringLiteral(
+                 "Unable to load the update check's network module /nonexistent/brindlecot_update_fetch.so: ")),
+             qPrintable(result.reason));
+    QCOMPARE(m_server.requestCount(), requestsBefore);
+    QVERIFY(updater.canCheckForUpdates());
+    QVERIFY(updater.resultDialog());
+
+    // The next check tries again and fails the same way, with nothing left running.
+    updater.checkForUpdates();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, waitLimit);
+    QCOMPARE(finished.at(1).at(0).value<UpdateCheckResult>().kind, Kind::failed);
+    QVERIFY(updater.canCheckForUpdates());
 }
 
 void TestUpdateManager::flagFollowsUpdater()

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,6 +59,9 @@ private Q_SLOTS:
     void datesAreWrittenInWholeSeconds();
     void reading_data();
     void reading();
+    void loadingTheFile_data();
+    void loadingTheFile();
+    void prefetchIsTakenOnceAndDroppedBySave();
     void saveCreatesTheMissingFolderChain();
     void failedWriteLeavesTheOldFile();
     void folderThatCannotBeCreatedThrows();
@@ -208,6 +212,95 @@ void PullRequestDiskCacheTest::reading()
     QCOMPARE(snapshot.refreshedAt, sampleTime(1'767'323'045));
     QVERIFY(!snapshot.account && !snapshot.reviewerScope && !snapshot.reviewFilters && !snapshot.states);
     QCOMPARE(snapshot.repositoryScope ? int(snapshot.repositoryScope->size()) : -1, repositoryScopeSize);
+}
+
+void PullRequestDiskCacheTest::loadingTheFile_data()
+{
+    QTest::addColumn<bool>("prefetched");
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::addColumn<int>("pullRequests");   // -1: nothing read, -2: DecodingError
+
+    const QByteArray saved = sampleSnapshot(3).toJsonBytes();
+    for (const bool prefetched : {false, true}) {
+        const char* how = prefetched ? "prefetched" : "read at once";
+        QTest::addRow("%s, saved snapshot", how) << prefetched << saved << 3;
+        QTest::addRow("%s, no file", how) << prefetched << QByteArray() << -1;
+        QTest::addRow("%s, truncated file", how) << prefetched << saved.left(saved.size() / 2) << -2;
+    }
+}
+
+void PullRequestDiskCacheTest::loadingTheFile()
+{
+    QFETCH(bool, prefetched);
+    QFETCH(QByteArray, content);
+    QFETCH(int, pullRequests);
+
+    const QString path = m_dir.filePath(QStringLiteral("loading/%1.json").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+    const PullRequestDiskCache cache(QUrl::fromLocalFile(path));
+    if (prefetched)
+        cache.prefetch();
+
+    if (pullRequests == -2) {
+        QVERIFY_THROWS_EXCEPTION(DecodingError, cache.load());
+        return;
+    }
+    const std::optional<CachedPullRequestSnapshot> read = cache.load();
+    QCOMPARE(read ? int(read->pullRequests.size()) : -1, pullRequests);
+}
+
+void PullRequestDiskCacheTest::prefetchIsTakenOnceAndDroppedBySave()
+{
+    // The file starts as a pipe, so that the prefetch reads exactly what is fed to it before
+    // the file is replaced; a load that read the file again would see the replacement.
+    const QString path = m_dir.filePath(QStringLiteral("prefetch/pull-requests.json"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const PullRequestDiskCache cache(QUrl::fromLocalFile(path));
+    const auto prefetchThroughPipe = [&](int count) {
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        cache.prefetch();
+        QFile pipe(path);
+        QVERIFY(pipe.open(QIODevice::WriteOnly)); // waits for the prefetch to open it
+        pipe.write(sampleSnapshot(count).toJsonBytes());
+        pipe.close();
+        QVERIFY(QFile::remove(path));
+    };
+    const auto writeFile = [&](int count) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(sampleSnapshot(count).toJsonBytes());
+    };
+
+    prefetchThroughPipe(2);
+    writeFile(5);
+    std::optional<CachedPullRequestSnapshot> read = cache.load();
+    QVERIFY(read);
+    QCOMPARE(read->pullRequests.size(), 2);
+    read = cache.load();
+    QVERIFY(read);
+    QCOMPARE(read->pullRequests.size(), 5);
+
+    // A prefetch of another file is not taken for this one.
+    const PullRequestDiskCache other(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("prefetch/other.json"))));
+    other.save(sampleSnapshot(1));
+    other.prefetch();
+    read = cache.load();
+    QVERIFY(read);
+    QCOMPARE(read->pullRequests.size(), 5);
+    QCOMPARE(other.load()->pullRequests.size(), 1);
+
+    // What was read before a save is not the file's content after it.
+    prefetchThroughPipe(2);
+    cache.save(sampleSnapshot(4));
+    read = cache.load();
+    QVERIFY(read);
+    QCOMPARE(read->pullRequests.size(), 4);
 }
 
 void PullRequestDiskCacheTest::saveCreatesTheMissingFolderChain()

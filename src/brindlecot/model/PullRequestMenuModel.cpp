@@ -10,7 +10,6 @@
 #include "pull_request_model/StackBuilder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -82,15 +81,15 @@ void PullRequestMenuModel::readSettings() {
 }
 
 void PullRequestMenuModel::restoreSnapshot() {
-    QFile file(m_cache.fileURL().toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    CachedPullRequestSnapshot snapshot;
+    std::optional<CachedPullRequestSnapshot> read;
     try {
-        snapshot = CachedPullRequestSnapshot::fromJsonBytes(file.readAll());
+        read = m_cache.load();
     } catch (const std::exception&) {
         return;
     }
+    if (!read)
+        return;
+    CachedPullRequestSnapshot snapshot = std::move(*read);
 
     if (snapshot.reviewerScope && *snapshot.reviewerScope != reviewerScope(m_reviewerFilter))
         return;

@@ -1,10 +1,14 @@
 #include "brindlecot/services/PullRequestDiskCache.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <future>
 #include <stdexcept>
 
 namespace {
@@ -15,6 +19,39 @@ const QString fileName = QStringLiteral("pull-requests.json");
 [[noreturn]] void fail(const QString& reason)
 {
     throw std::runtime_error(reason.toStdString());
+}
+
+std::optional<CachedPullRequestSnapshot> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return CachedPullRequestSnapshot::fromJsonBytes(file.readAll());
+}
+
+using PendingRead = std::future<std::optional<CachedPullRequestSnapshot>>;
+
+/// The one prefetch of the process that no load() has taken yet.
+struct Prefetch {
+    QMutex lock;
+    QUrl fileURL;
+    PendingRead result;
+
+    /// The pending read of `url`, which is then no longer pending; invalid when there is none.
+    PendingRead take(const QUrl& url)
+    {
+        QMutexLocker locked(&lock);
+        if (!result.valid() || fileURL != url)
+            return {};
+        fileURL.clear();
+        return std::move(result);
+    }
+};
+
+Prefetch& prefetched()
+{
+    static Prefetch prefetch;
+    return prefetch;
 }
 
 } // namespace
@@ -30,8 +67,35 @@ QUrl PullRequestDiskCache::defaultFileURL()
     return QUrl::fromLocalFile(dataHome + QLatin1Char('/') + bundleIdentifier + QLatin1Char('/') + fileName);
 }
 
+std::optional<CachedPullRequestSnapshot> PullRequestDiskCache::load() const
+{
+    PendingRead pending = prefetched().take(m_fileURL);
+    if (pending.valid())
+        return pending.get();
+    return readFile(m_fileURL.toLocalFile());
+}
+
+void PullRequestDiskCache::prefetch() const
+{
+    // Qt takes the first thread that uses it for the main thread. Called before QApplication
+    // exists, the reader (a QFile) could otherwise be first: the caller's thread claims it now.
+    QThread::currentThread();
+    PendingRead started = std::async(std::launch::async, readFile, m_fileURL.toLocalFile());
+    Prefetch& prefetch = prefetched();
+    PendingRead replaced;
+    {
+        QMutexLocker locked(&prefetch.lock);
+        replaced = std::move(prefetch.result);
+        prefetch.fileURL = m_fileURL;
+        prefetch.result = std::move(started);
+    }
+    // A replaced read ends here, outside the lock (its future waits for its thread).
+}
+
 void PullRequestDiskCache::save(const CachedPullRequestSnapshot& snapshot) const
 {
+    // What was read before this write must not be taken for the file's content afterwards.
+    prefetched().take(m_fileURL);
     const QByteArray bytes = snapshot.toJsonBytes();
     const QString path = m_fileURL.toLocalFile();
     if (path.isEmpty())

@@ -6,9 +6,8 @@
 
 #include <optional>
 
-/// Where the last refresh's result is kept, and the one writer of that file. A plain value:
-/// it holds only the file's location and may be copied freely. Reading the file back is the
-/// model's business (it reads `fileURL()` and decodes CachedPullRequestSnapshot itself).
+/// Where the last refresh's result is kept, its one writer and its reader. A plain value: it
+/// holds only the file's location and may be copied freely.
 class PullRequestDiskCache {
 public:
     /// `fileURL` is used unchanged (a local file address); without one, the default location
@@ -25,6 +24,15 @@ public:
     /// or the whole new one. Throws std::runtime_error (with a readable reason) when the folder
     /// cannot be created or the file cannot be written; the earlier file then stays as it was.
     void save(const CachedPullRequestSnapshot& snapshot) const;
+
+    /// Reads the file back: nothing when it cannot be opened; throws what decoding its content
+    /// throws (DecodingError). Takes the result of a pending prefetch() of the same file.
+    std::optional<CachedPullRequestSnapshot> load() const;
+
+    /// Starts load() of the file on another thread, for the next load() of that file in this
+    /// process to take instead of reading it again: the application reads its cache while it
+    /// connects to the display. A save() to the file drops a result not taken yet.
+    void prefetch() const;
 
 private:
     QUrl m_fileURL;

@@ -27,9 +27,12 @@ QStringList ResourceBundle::resourcePaths(const QString& extension,
     if (!subdirectory.isEmpty() && !folder.cd(subdirectory))
         return {};
     QStringList paths;
-    const auto entries =
-        folder.entryInfoList({QStringLiteral("*.") + extension}, QDir::Files, QDir::Name);
-    for (const QFileInfo& entry : entries)
-        paths.append(entry.absoluteFilePath());
+    // Compared by hand: a wildcard name filter would compile a regular expression and so load
+    // the PCRE library at start-up for one suffix test.
+    const auto entries = folder.entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.suffix().compare(extension, Qt::CaseInsensitive) == 0)
+            paths.append(entry.absoluteFilePath());
+    }
     return paths;
 }
