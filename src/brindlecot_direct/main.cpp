@@ -7,18 +7,11 @@
 #include <QApplication>
 
 #include <fontconfig/fontconfig.h>
-#include <malloc.h>
 
 #include <thread>
 
 int main(int argc, char** argv)
 {
-    // Two heaps at most: the main thread's and one that every other thread shares. Those
-    // threads (the display's, the bus's, Qt's painting helpers, the start-up readers) allocate
-    // little, and an arena of its own for each would keep its pages for the life of a
-    // long-running tray process.
-    mallopt(M_ARENA_MAX, 2);
-
     // Two things that the first rows wait for and that need no display are started on other
     // threads while QApplication connects to one: reading the pull-request cache, and
     // fontconfig's reading of its configuration and font caches (which the first text needs).
