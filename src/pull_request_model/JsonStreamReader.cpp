@@ -43,77 +43,22 @@ void JsonStreamReader::checkSyntax() const {
 }
 
 void JsonStreamReader::skip() {
-    skipValue(m_depth);
-}
-
-void JsonStreamReader::skipValue(int depth) {
     JsonScanner& scanner = m_scanner;
     if (scanner.m_at == scanner.m_end)
         scanner.fail("unexpected end");
     switch (*scanner.m_at) {
-    case '{': {
-        if (depth + 1 > JsonScanner::maximumDepth)
-            scanner.fail("nested too deeply");
-        ++scanner.m_at;
-        scanner.skipSpace();
-        if (*scanner.m_at == '}') {
-            ++scanner.m_at;
-            return;
-        }
-        while (true) {
-            scanner.skipSpace();
-            if (scanner.m_at == scanner.m_end || *scanner.m_at != '"')
-                scanner.fail("expected a member name");
-            qint32 offset = 0;
-            qint32 length = 0;
-            quint8 flags = 0;
-            parseText(offset, length, flags);
-            scanner.skipSpace();
-            if (scanner.m_at == scanner.m_end || *scanner.m_at != ':')
-                scanner.fail("expected ':'");
-            ++scanner.m_at;
-            scanner.skipSpace();
-            skipValue(depth + 1);
-            scanner.skipSpace();
-            if (scanner.m_at == scanner.m_end)
-                scanner.fail("unterminated object");
-            if (*scanner.m_at == ',') {
-                ++scanner.m_at;
-                continue;
-            }
-            if (*scanner.m_at == '}') {
-                ++scanner.m_at;
-                return;
-            }
-            scanner.fail("expected ',' or '}'");
-        }
-    }
-    case '[': {
-        if (depth + 1 > JsonScanner::maximumDepth)
-            scanner.fail("nested too deeply");
-        ++scanner.m_at;
-        scanner.skipSpace();
-        if (*scanner.m_at == ']') {
-            ++scanner.m_at;
-            return;
-        }
-        while (true) {
-            scanner.skipSpace();
-            skipValue(depth + 1);
-            scanner.skipSpace();
-            if (scanner.m_at == scanner.m_end)
-                scanner.fail("unterminated array");
-            if (*scanner.m_at == ',') {
-                ++scanner.m_at;
-                continue;
-            }
-            if (*scanner.m_at == ']') {
-                ++scanner.m_at;
-                return;
-            }
-            scanner.fail("expected ',' or ']'");
-        }
-    }
+    case '{':
+        enter(false);
+        for (QByteArrayView name = nextMember(); name.data(); name = nextMember())
+            skip();
+        leave();
+        return;
+    case '[':
+        enter(true);
+        while (nextElement())
+            skip();
+        leave();
+        return;
     case '"': {
         qint32 offset = 0;
         qint32 length = 0;

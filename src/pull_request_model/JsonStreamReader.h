@@ -146,7 +146,6 @@ private:
     QByteArrayView nextMember();
     bool nextElement();
     const char* position() const { return m_scanner.m_at; }
-    void skipValue(int depth);
     void parseText(qint32& offset, qint32& length, quint8& flags);
     QString text(qint32 offset, qint32 length, quint8 flags) const;
     [[noreturn]] void failType(const char* expected) const;
