@@ -43,34 +43,30 @@ template <typename Record> QList<Record> recordList(JsonStreamReader& json) {
     return json.readList([](JsonStreamReader& item) { return Record::read(item); });
 }
 
+/// Reads an object of which only the required member `name` counts, with `read()`; fails
+/// as missing (`expected` what) when the object lacks it.
+template <qsizetype size, typename Read>
+auto requiredMemberOf(JsonStreamReader& json, const char (&name)[size], const char* expected,
+                      Read read) -> decltype(read()) {
+    std::optional<decltype(read())> value;
+    json.readObject([&](QByteArrayView member) {
+        if (isName(member, name))
+            value = read();
+    });
+    if (!value)
+        json.failMissing(QLatin1StringView(name, size - 1), expected);
+    return std::move(*value);
+}
+
 /// Reads a record's one required list "nodes".
 template <typename Record> QList<Record> nodesOf(JsonStreamReader& json) {
-    QList<Record> nodes;
-    bool seen = false;
-    json.readObject([&](QByteArrayView name) {
-        if (isName(name, "nodes")) {
-            nodes = recordList<Record>(json);
-            seen = true;
-        }
-    });
-    if (!seen)
-        json.failMissing("nodes"_L1, "an array");
-    return nodes;
+    return requiredMemberOf(json, "nodes", "an array", [&] { return recordList<Record>(json); });
 }
 
 template <typename Failure> QList<Failure> failures(JsonStreamReader& json) {
     return json.readList([](JsonStreamReader& item) {
-        Failure failure;
-        bool seen = false;
-        item.readObject([&](QByteArrayView name) {
-            if (isName(name, "message")) {
-                failure.message = item.readString();
-                seen = true;
-            }
-        });
-        if (!seen)
-            item.failMissing("message"_L1, "a string");
-        return failure;
+        return Failure{
+            requiredMemberOf(item, "message", "a string", [&] { return item.readString(); })};
     });
 }
 
@@ -88,17 +84,8 @@ Actor Actor::read(JsonStreamReader& json) {
 }
 
 Repository Repository::read(JsonStreamReader& json) {
-    Repository repository;
-    bool seen = false;
-    json.readObject([&](QByteArrayView name) {
-        if (isName(name, "nameWithOwner")) {
-            repository.nameWithOwner = json.readString();
-            seen = true;
-        }
-    });
-    if (!seen)
-        json.failMissing("nameWithOwner"_L1, "a string");
-    return repository;
+    return Repository{
+        requiredMemberOf(json, "nameWithOwner", "a string", [&] { return json.readString(); })};
 }
 
 RequiredReviewsRule RequiredReviewsRule::read(JsonStreamReader& json) {
@@ -196,21 +183,10 @@ CheckContext::WorkflowRun readWorkflowRun(JsonStreamReader& json) {
             run.runAttempt = json.readInteger();
             hasAttempt = true;
         } else if (isName(name, "file")) {
-            if (json.skipNull()) {
-                run.file.reset();
-                return;
-            }
-            CheckContext::WorkflowFile file;
-            bool hasPath = false;
-            json.readObject([&](QByteArrayView member) {
-                if (isName(member, "path")) {
-                    file.path = json.readString();
-                    hasPath = true;
-                }
-            });
-            if (!hasPath)
-                json.failMissing("path"_L1, "a string");
-            run.file = std::move(file);
+            run.file = json.skipNull()
+                           ? std::nullopt
+                           : std::optional(CheckContext::WorkflowFile{requiredMemberOf(
+                                 json, "path", "a string", [&] { return json.readString(); })});
         }
     });
     if (!hasAttempt)
@@ -222,26 +198,13 @@ CheckContext::CheckSuite readCheckSuite(JsonStreamReader& json) {
     CheckContext::CheckSuite suite;
     json.readObject([&](QByteArrayView name) {
         if (isName(name, "app")) {
-            if (json.skipNull()) {
-                suite.app.reset();
-                return;
-            }
-            CheckContext::App app;
-            bool hasID = false;
-            json.readObject([&](QByteArrayView member) {
-                if (isName(member, "id")) {
-                    app.id = json.readString();
-                    hasID = true;
-                }
-            });
-            if (!hasID)
-                json.failMissing("id"_L1, "a string");
-            suite.app = std::move(app);
+            suite.app = json.skipNull()
+                            ? std::nullopt
+                            : std::optional(CheckContext::App{requiredMemberOf(
+                                  json, "id", "a string", [&] { return json.readString(); })});
         } else if (isName(name, "workflowRun")) {
-            if (json.skipNull())
-                suite.workflowRun.reset();
-            else
-                suite.workflowRun = readWorkflowRun(json);
+            suite.workflowRun =
+                json.skipNull() ? std::nullopt : std::optional(readWorkflowRun(json));
         }
     });
     return suite;
@@ -334,17 +297,8 @@ Contexts Contexts::read(JsonStreamReader& json) {
 }
 
 Rollup Rollup::read(JsonStreamReader& json) {
-    Rollup rollup;
-    bool seen = false;
-    json.readObject([&](QByteArrayView name) {
-        if (isName(name, "contexts")) {
-            rollup.contexts = Contexts::read(json);
-            seen = true;
-        }
-    });
-    if (!seen)
-        json.failMissing("contexts"_L1, "an object");
-    return rollup;
+    return Rollup{
+        requiredMemberOf(json, "contexts", "an object", [&] { return Contexts::read(json); })};
 }
 
 Commit Commit::read(JsonStreamReader& json) {
@@ -357,17 +311,8 @@ Commit Commit::read(JsonStreamReader& json) {
 }
 
 CommitNode CommitNode::read(JsonStreamReader& json) {
-    CommitNode node;
-    bool seen = false;
-    json.readObject([&](QByteArrayView name) {
-        if (isName(name, "commit")) {
-            node.commit = Commit::read(json);
-            seen = true;
-        }
-    });
-    if (!seen)
-        json.failMissing("commit"_L1, "an object");
-    return node;
+    return CommitNode{
+        requiredMemberOf(json, "commit", "an object", [&] { return Commit::read(json); })};
 }
 
 Commits Commits::read(JsonStreamReader& json) {
@@ -461,21 +406,11 @@ Envelope Envelope::decode(const QByteArray& json) {
         Envelope envelope;
         reader.readObject([&](QByteArrayView name) {
             if (isName(name, "data")) {
-                if (reader.skipNull()) {
-                    envelope.data.reset();
-                    return;
-                }
-                Payload payload;
-                bool hasSearch = false;
-                reader.readObject([&](QByteArrayView member) {
-                    if (isName(member, "search")) {
-                        payload.search = Search::read(reader);
-                        hasSearch = true;
-                    }
-                });
-                if (!hasSearch)
-                    reader.failMissing("search"_L1, "an object");
-                envelope.data = std::move(payload);
+                envelope.data = reader.skipNull()
+                                    ? std::nullopt
+                                    : std::optional(Payload{requiredMemberOf(
+                                          reader, "search", "an object",
+                                          [&] { return Search::read(reader); })});
             } else if (isName(name, "errors")) {
                 envelope.errors = reader.skipNull() ? std::nullopt
                                                     : std::optional(failures<Failure>(reader));
@@ -490,23 +425,15 @@ BaseRulesEnvelope BaseRulesEnvelope::decode(const QByteArray& json) {
         BaseRulesEnvelope envelope;
         reader.readObject([&](QByteArrayView name) {
             if (isName(name, "data")) {
-                if (reader.skipNull()) {
-                    envelope.data.reset();
-                    return;
-                }
-                Payload payload;
-                bool hasNodes = false;
-                reader.readObject([&](QByteArrayView member) {
-                    if (isName(member, "nodes")) {
-                        // A null element is an id that names nothing.
-                        payload.nodes = reader.readList(
-                            [](JsonStreamReader& item) { return optionalRecord<BaseRef>(item); });
-                        hasNodes = true;
-                    }
-                });
-                if (!hasNodes)
-                    reader.failMissing("nodes"_L1, "an array");
-                envelope.data = std::move(payload);
+                // A null element is an id that names nothing.
+                const auto nodes = [&] {
+                    return reader.readList(
+                        [](JsonStreamReader& item) { return optionalRecord<BaseRef>(item); });
+                };
+                envelope.data =
+                    reader.skipNull()
+                        ? std::nullopt
+                        : std::optional(Payload{requiredMemberOf(reader, "nodes", "an array", nodes)});
             } else if (isName(name, "errors")) {
                 envelope.errors = reader.skipNull() ? std::nullopt
                                                     : std::optional(failures<Failure>(reader));

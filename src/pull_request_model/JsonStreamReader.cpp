@@ -124,27 +124,31 @@ void JsonStreamReader::leave() {
     --m_depth;
 }
 
+// Inline: it runs for every member and element of the document.
+inline bool JsonStreamReader::nextEntry(char close) {
+    JsonScanner& scanner = m_scanner;
+    scanner.skipSpace();
+    const bool first = m_frames[std::size_t(m_depth - 1)].count == 0;
+    if (!first && scanner.m_at == scanner.m_end)
+        scanner.fail(close == '}' ? "unterminated object" : "unterminated array");
+    if (*scanner.m_at == close) {
+        ++scanner.m_at;
+        return false;
+    }
+    if (first)
+        return true;
+    if (*scanner.m_at != ',')
+        scanner.fail(close == '}' ? "expected ',' or '}'" : "expected ',' or ']'");
+    ++scanner.m_at;
+    scanner.skipSpace();
+    return true;
+}
+
 QByteArrayView JsonStreamReader::nextMember() {
+    if (!nextEntry('}'))
+        return {};
     JsonScanner& scanner = m_scanner;
     Frame& frame = m_frames[std::size_t(m_depth - 1)];
-    scanner.skipSpace();
-    if (frame.count == 0) {
-        if (*scanner.m_at == '}') {
-            ++scanner.m_at;
-            return {};
-        }
-    } else {
-        if (scanner.m_at == scanner.m_end)
-            scanner.fail("unterminated object");
-        if (*scanner.m_at == '}') {
-            ++scanner.m_at;
-            return {};
-        }
-        if (*scanner.m_at != ',')
-            scanner.fail("expected ',' or '}'");
-        ++scanner.m_at;
-        scanner.skipSpace();
-    }
     if (scanner.m_at == scanner.m_end || *scanner.m_at != '"')
         scanner.fail("expected a member name");
     qint32 offset = 0;
@@ -172,29 +176,11 @@ QByteArrayView JsonStreamReader::nextMember() {
 }
 
 bool JsonStreamReader::nextElement() {
-    JsonScanner& scanner = m_scanner;
-    Frame& frame = m_frames[std::size_t(m_depth - 1)];
-    scanner.skipSpace();
-    if (frame.count == 0) {
-        if (*scanner.m_at == ']') {
-            ++scanner.m_at;
-            return false;
-        }
-    } else {
-        if (scanner.m_at == scanner.m_end)
-            scanner.fail("unterminated array");
-        if (*scanner.m_at == ']') {
-            ++scanner.m_at;
-            return false;
-        }
-        if (*scanner.m_at != ',')
-            scanner.fail("expected ',' or ']'");
-        ++scanner.m_at;
-        scanner.skipSpace();
-    }
-    if (scanner.m_at == scanner.m_end)
-        scanner.fail("unexpected end");
-    ++frame.count;
+    if (!nextEntry(']'))
+        return false;
+    if (m_scanner.m_at == m_scanner.m_end)
+        m_scanner.fail("unexpected end");
+    ++m_frames[std::size_t(m_depth - 1)].count;
     return true;
 }
 

@@ -145,6 +145,9 @@ private:
     /// The next member's name, the cursor on its value; a null view after the last one.
     QByteArrayView nextMember();
     bool nextElement();
+    /// Steps over the separator before the next member or element of the innermost
+    /// container, whose closing bracket is `close`; false, past the bracket, after the last.
+    bool nextEntry(char close);
     const char* position() const { return m_scanner.m_at; }
     void parseText(qint32& offset, qint32& length, quint8& flags);
     QString text(qint32 offset, qint32 length, quint8 flags) const;
