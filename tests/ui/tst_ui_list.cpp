@@ -122,8 +122,7 @@ void ListTest::rolesDescribeTheRow() {
     QCOMPARE(model.index(0).data(PullRequestListModel::VisitedRole).toBool(), true);
 }
 
-void ListTest::keptEntryTakesNewContent()
-{
+void ListTest::keptEntryTakesNewContent() {
     PullRequestListModel model;
     model.setRows(rowsNumbered({1, 2}));
     PullRequestSpec renamed;

@@ -3,6 +3,7 @@
 #include "brindlecot/ui/IconPainter.h"
 #include "brindlecot/ui/PullRequestListModel.h"
 #include "brindlecot/ui/PullRequestRowDelegate.h"
+#include "brindlecot/ui/ScrollIndicator.h"
 #include "brindlecot/ui/Theme.h"
 
 #include <QContextMenuEvent>
@@ -13,7 +14,8 @@
 
 PullRequestListView::PullRequestListView(QWidget* parent)
     : QListView(parent)
-    , m_delegate(new PullRequestRowDelegate(this)) {
+    , m_delegate(new PullRequestRowDelegate(this))
+    , m_scrollIndicator(new ScrollIndicator(false, this)) {
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -30,6 +32,7 @@ PullRequestListView::PullRequestListView(QWidget* parent)
     setMouseTracking(false);
     // 6 points of room above the first and below the last entry.
     setViewportMargins(0, 6, 0, 6);
+    verticalScrollBar()->setStyle(m_scrollIndicator);
     verticalScrollBar()->setSingleStep(12);
     setDark(false);
 
@@ -44,6 +47,8 @@ void PullRequestListView::setListModel(PullRequestListModel* model) {
 void PullRequestListView::setDark(bool dark) {
     m_dark = dark;
     m_delegate->setDark(dark);
+    m_scrollIndicator->setDark(dark);
+    verticalScrollBar()->update();
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Theme::surface(dark));
     palette.setColor(QPalette::Window, Theme::surface(dark));

@@ -6,6 +6,7 @@
 
 class PullRequestListModel;
 class PullRequestRowDelegate;
+class ScrollIndicator;
 class QMenu;
 
 /// The scrolling list of pull-request rows. A click on an entry (or Return or Space on the
@@ -41,5 +42,6 @@ private:
 
     PullRequestListModel* m_model = nullptr;
     PullRequestRowDelegate* m_delegate;
+    ScrollIndicator* m_scrollIndicator;
     bool m_dark = false;
 };
