@@ -45,6 +45,7 @@ class OptionsTest : public QObject {
 private Q_SLOTS:
     void itemsInOrder_data();
     void itemsInOrder();
+    void itemsAreMadeOnFirstOpening();
     void submenuTitles_data();
     void submenuTitles();
     void accountLineIsGreyedOut();
@@ -88,6 +89,24 @@ void OptionsTest::itemsInOrder() {
     view->show();
     QTRY_COMPARE(fixture.model()->state(), PullRequestMenuModel::State::loaded());
     QCOMPARE(titles(view->options()->optionsMenu()), expected);
+}
+
+void OptionsTest::itemsAreMadeOnFirstOpening() {
+    MenuFixture fixture;
+    fixture.provider->setAuthenticationStatus(AuthenticationStatus::authenticated(QString("mona")));
+    PullRequestMenuView* view = fixture.build();
+    view->show();
+    QTRY_COMPARE(fixture.model()->state(), PullRequestMenuModel::State::loaded());
+
+    // The button's own menu, before anything asked the options for their items.
+    QMenu* menu = view->options()->menu();
+    QVERIFY(menu->actions().isEmpty());
+    menu->popup(view->options()->mapToGlobal(QPoint(0, view->options()->height())));
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(titles(menu).value(0), QStringLiteral("@mona"));
+    QCOMPARE(titles(menu).size(), 16);
+    QCOMPARE(checkedIn(view->options(), QStringLiteral("Polling")), QStringList{"5 minutes"});
+    menu->hide();
 }
 
 void OptionsTest::submenuTitles_data() {

@@ -46,7 +46,6 @@ OptionsMenu::OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, 
     setToolTip(QStringLiteral("List options"));
     setAccessibleName(QStringLiteral("List options"));
     setMenu(m_menu);
-    buildMenu();
     setDark(false);
 
     const auto refresh = [this] { refreshItems(); };
@@ -61,7 +60,17 @@ OptionsMenu::OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, 
     connect(m_model, &PullRequestMenuModel::checksChanged, this, refresh);
     connect(m_model, &PullRequestMenuModel::reviewFiltersChanged, this, refresh);
     connect(m_model, &PullRequestMenuModel::mergeabilitiesChanged, this, refresh);
-    connect(m_menu, &QMenu::aboutToShow, this, refresh);
+    // Most starts never open the menu: its dozen submenus and their items wait for the first
+    // opening.
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        buildMenu();
+        refreshItems();
+    });
+}
+
+QMenu* OptionsMenu::optionsMenu() {
+    buildMenu();
+    return m_menu;
 }
 
 QSize OptionsMenu::sizeHint() const {
@@ -118,6 +127,9 @@ QAction* OptionsMenu::addCheckable(QMenu* menu, const QString& title, std::funct
 }
 
 void OptionsMenu::buildMenu() {
+    if (m_built)
+        return;
+    m_built = true;
     PullRequestMenuModel* model = m_model;
 
     m_account = m_menu->addAction(QString());
@@ -214,6 +226,8 @@ void OptionsMenu::buildMenu() {
 }
 
 void OptionsMenu::refreshItems() {
+    if (!m_built)
+        return;
     const std::optional<QString>& account = m_model->account();
     m_account->setVisible(account.has_value());
     m_account->setText(account ? QStringLiteral("@") + *account : QString());
@@ -232,8 +246,8 @@ void OptionsMenu::refreshItems() {
     }
 }
 
-QAction* OptionsMenu::action(const QStringList& path) const {
-    QMenu* menu = m_menu;
+QAction* OptionsMenu::action(const QStringList& path) {
+    QMenu* menu = optionsMenu();
     QAction* found = nullptr;
     for (const QString& title : path) {
         found = nullptr;

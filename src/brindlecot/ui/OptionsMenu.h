@@ -11,8 +11,9 @@ class QAction;
 class QMenu;
 
 /// The header's options button and its menu: every setting and filter of the window. The
-/// items follow the model's values while the menu exists; each action calls one model
-/// operation or changes one of the window's values.
+/// items are made when the menu first opens or is first asked for, and from then on follow
+/// the model's values; each action calls one model operation or changes one of the window's
+/// values.
 class OptionsMenu : public QToolButton {
     Q_OBJECT
 
@@ -30,15 +31,17 @@ public:
     OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, Hooks hooks,
                 QWidget* parent = nullptr);
 
-    QMenu* optionsMenu() const { return m_menu; }
+    /// The menu with its items made.
+    QMenu* optionsMenu();
     void setCanCheckForUpdates(bool canCheck);
     void setDark(bool dark);
 
-    /// Brings every item's text, visibility, enabled state and checkmark up to date.
+    /// Brings every item's text, visibility, enabled state and checkmark up to date; nothing
+    /// before the items are made.
     void refreshItems();
 
     /// The title of an item at the top level or in a submenu (e.g. {"Polling", "5 minutes"}).
-    QAction* action(const QStringList& path) const;
+    QAction* action(const QStringList& path);
 
     QSize sizeHint() const override;
 
@@ -49,6 +52,7 @@ private:
     QAction* addCheckable(QMenu* menu, const QString& title, std::function<bool()> checked,
                           std::function<void()> action);
     QMenu* addSubmenu(const QString& title);
+    /// Makes the items once.
     void buildMenu();
 
     PullRequestMenuModel* m_model;
@@ -57,6 +61,7 @@ private:
     bool m_canCheckForUpdates = false;
     bool m_dark = false;
     QMenu* m_menu;
+    bool m_built = false;
     QAction* m_account = nullptr;
     QAction* m_checkForUpdates = nullptr;
     QList<std::pair<QAction*, std::function<bool()>>> m_checkables;
