@@ -26,7 +26,7 @@ PullRequest::PullRequest(PullRequestID id, QString title, QUrl url, QString auth
     auto data = std::make_shared<Data>();
     data->id = std::move(id);
     data->title = std::move(title);
-    data->url = std::move(url);
+    data->url = url.toString(QUrl::FullyEncoded);
     data->author = std::move(author);
     data->createdAt = std::move(createdAt);
     data->updatedAt = std::move(updatedAt);
@@ -101,7 +101,7 @@ QString PullRequest::reviewCountTooltip() const {
 }
 
 size_t qHash(const PullRequest& pr, size_t seed) noexcept {
-    seed = qHashMulti(seed, pr.id(), pr.title(), pr.url(), pr.author());
+    seed = qHashMulti(seed, pr.id(), pr.title(), pr.d->url, pr.author());
     seed = qHashOptional(pr.createdAt(), seed);
     seed = qHashMulti(seed, pr.updatedAt(), pr.state(), pr.isDraft(), pr.mergeability(), pr.head(),
                       pr.base(), pr.reviewState(), pr.reviewActivity(), pr.reviews());

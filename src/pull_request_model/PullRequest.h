@@ -48,7 +48,9 @@ public:
     // Stored fields, in stored order.
     const PullRequestID& id() const { return d->id; }
     const QString& title() const { return d->title; }
-    const QUrl& url() const { return d->url; }
+    /// Parsed on each call from the encoded text that is kept: a parsed URL takes several
+    /// times the memory, and a list holds thousands of records.
+    QUrl url() const { return QUrl(d->url); }
     const QString& author() const { return d->author; }
     const std::optional<QDateTime>& createdAt() const { return d->createdAt; }
     const QDateTime& updatedAt() const { return d->updatedAt; }
@@ -90,12 +92,14 @@ public:
     friend bool operator==(const PullRequest& a, const PullRequest& b) {
         return a.d == b.d || *a.d == *b.d;
     }
+    friend size_t qHash(const PullRequest& pullRequest, size_t seed) noexcept;
 
 private:
     struct Data {
         PullRequestID id;
         QString title;
-        QUrl url;
+        /// The URL's fully encoded form.
+        QString url;
         QString author;
         std::optional<QDateTime> createdAt;
         QDateTime updatedAt;

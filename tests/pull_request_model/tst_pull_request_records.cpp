@@ -223,6 +223,28 @@ private Q_SLOTS:
         QCOMPARE(pr.requiredApprovingReviewCount(), std::optional<qint64>(2));
     }
 
+    void urlComesBackAsGiven_data() {
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("plain page") << QUrl(u"https://github.com/o/r/pull/9"_s);
+        QTest::newRow("escaped path and query")
+            << QUrl(u"https://example.com/a%20b/pull/1?x=%26y#frag"_s);
+        QTest::newRow("text outside ASCII") << QUrl(u"https://bücher.example/ö/pull/2"_s);
+        QTest::newRow("port and user") << QUrl(u"https://me@git.example:8443/o/r/pull/3"_s);
+        QTest::newRow("IPv6 host") << QUrl(u"http://[::1]:8080/o/r/pull/4"_s);
+        QTest::newRow("empty") << QUrl();
+    }
+    void urlComesBackAsGiven() {
+        QFETCH(QUrl, url);
+        const PullRequest pr = makePullRequest({.url = url});
+        QCOMPARE(pr.url(), url);
+        QCOMPARE(pr.url().toString(QUrl::FullyEncoded), url.toString(QUrl::FullyEncoded));
+        // Equal URLs make equal records, however the URL was written.
+        const PullRequest again =
+            makePullRequest({.url = QUrl::fromEncoded(url.toEncoded(QUrl::FullyEncoded))});
+        QVERIFY(pr == again);
+        QCOMPARE(qHash(pr, 3), qHash(again, 3));
+    }
+
     void derivedReviewActivity_data() {
         QTest::addColumn<ReviewState>("reviewState");
         QTest::addColumn<qint64>("completed");
