@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -59,12 +60,19 @@ PullRequest pullRequest(int number)
 }
 
 /// A private HOME whose settings select every cached repository and whose cache holds the
-/// pull requests, taken under those same conditions so that the application adopts it.
+/// pull requests, taken under those same conditions so that the application adopts it. In a
+/// temporary folder, or in `root` when one is given (which is then kept).
 class Home {
 public:
-    Home()
+    explicit Home(const QString& folder = {})
+        : m_root(folder)
     {
-        const QString root = m_folder.path();
+        if (m_root.isEmpty()) {
+            m_folder.emplace();
+            m_root = m_folder->path();
+        }
+        QDir().mkpath(m_root);
+        const QString root = m_root;
         for (const char* folder : {"config", "data", "cache", "state", "runtime", "gh"})
             QDir(root).mkpath(QString::fromLatin1(folder));
         QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -97,7 +105,7 @@ public:
 
     QProcessEnvironment environment(const QString& display) const
     {
-        const QString root = m_folder.path();
+        const QString root = m_root;
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("HOME"), root);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
@@ -119,7 +127,8 @@ public:
     }
 
 private:
-    QTemporaryDir m_folder;
+    std::optional<QTemporaryDir> m_folder;
+    QString m_root;
 };
 
 /// A private X server for the whole run, when Xvfb is installed.
@@ -255,6 +264,18 @@ BENCHMARK_CAPTURE(startToFirstRows, brindlecot_1000_rows, "brindlecot", BRINDLEC
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    // --write-home=DIR: only lay out the application's home in DIR and print the environment
+    // that starts it there (one NAME=VALUE per line, without a display), for tools that run
+    // the application under this benchmark's conditions.
+    const QString writeHome = QStringLiteral("--write-home=");
+    if (argc == 2 && QString::fromLocal8Bit(argv[1]).startsWith(writeHome)) {
+        const Home home(QString::fromLocal8Bit(argv[1]).mid(writeHome.size()));
+        QProcessEnvironment environment = home.environment(QStringLiteral("-"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        for (const QString& line : environment.toStringList())
+            std::printf("%s\n", qPrintable(line));
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
