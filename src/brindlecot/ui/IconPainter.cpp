@@ -2,13 +2,13 @@
 
 #include "brindlecot/ui/AppResources.h"
 #include "brindlecot/ui/SystemSymbol.h"
+#include "brindlecot/ui/VectorIcon.h"
 
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 #include <cmath>
 #include <functional>
@@ -17,25 +17,25 @@
 namespace {
 
 /// Parsed icons by name; a name whose file is missing or broken maps to null.
-QSvgRenderer* renderer(const QString& name) {
-    static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+const VectorIcon* parsedIcon(const QString& name) {
+    static QHash<QString, std::shared_ptr<const VectorIcon>> cache;
     const auto found = cache.constFind(name);
     if (found != cache.constEnd())
         return found->get();
-    std::shared_ptr<QSvgRenderer> parsed;
+    std::shared_ptr<const VectorIcon> parsed;
     if (const auto path = AppResources::bundle().resourcePath(name, QStringLiteral("svg"))) {
-        parsed = std::make_shared<QSvgRenderer>(*path);
-        if (!parsed->isValid())
-            parsed.reset();
+        auto icon = std::make_shared<const VectorIcon>(VectorIcon::fromFile(*path));
+        if (icon->isValid())
+            parsed = std::move(icon);
     }
     cache.insert(name, parsed);
     return parsed.get();
 }
 
-void paintRendered(QPainter* painter, const QRectF& rect, QSvgRenderer* svg, bool isTemplate,
+void paintRendered(QPainter* painter, const QRectF& rect, const VectorIcon* icon, bool isTemplate,
                    const QColor& tint) {
     if (!isTemplate) {
-        svg->render(painter, rect);
+        icon->paint(painter, rect);
         return;
     }
     const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -46,7 +46,7 @@ void paintRendered(QPainter* painter, const QRectF& rect, QSvgRenderer* svg, boo
     {
         QPainter imagePainter(&image);
         imagePainter.setRenderHint(QPainter::Antialiasing);
-        svg->render(&imagePainter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        icon->paint(&imagePainter, QRectF(QPointF(0, 0), QSizeF(pixels)));
         imagePainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         imagePainter.fillRect(image.rect(), tint);
     }
@@ -65,10 +65,10 @@ void paintDashedQuestionMark(QPainter* painter, const QRectF& rect, const QColor
     painter->drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), rect.width() / 6,
                              rect.width() / 6);
     const QString mark = SystemSymbol::resourceName(SystemSymbol::fallbackSymbol());
-    if (QSvgRenderer* svg = renderer(mark)) {
+    if (const VectorIcon* icon = parsedIcon(mark)) {
         const qreal side = rect.width() * 0.6;
         paintRendered(painter,
-                      QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), svg,
+                      QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), icon,
                       true, tint);
     } else {
         QFont font = painter->font();
@@ -97,8 +97,8 @@ QIcon iconFromPainting(const std::function<void(QPainter*, const QRectF&)>& pain
 
 bool IconPainter::paintResourceIcon(QPainter* painter, const QRectF& rect, const QString& name,
                                     bool isTemplate, const QColor& tint) {
-    if (QSvgRenderer* svg = renderer(name)) {
-        paintRendered(painter, rect, svg, isTemplate, tint);
+    if (const VectorIcon* icon = parsedIcon(name)) {
+        paintRendered(painter, rect, icon, isTemplate, tint);
         return true;
     }
     paintSystemSymbol(painter, rect, SystemSymbol::fallbackSymbol(), tint);
@@ -108,12 +108,12 @@ bool IconPainter::paintResourceIcon(QPainter* painter, const QRectF& rect, const
 void IconPainter::paintSystemSymbol(QPainter* painter, const QRectF& rect, const QString& symbol,
                                     const QColor& tint) {
     const QString name = SystemSymbol::resourceName(symbol);
-    QSvgRenderer* svg = name.isEmpty() ? nullptr : renderer(name);
-    if (svg == nullptr || symbol == SystemSymbol::fallbackSymbol()) {
+    const VectorIcon* icon = name.isEmpty() ? nullptr : parsedIcon(name);
+    if (icon == nullptr || symbol == SystemSymbol::fallbackSymbol()) {
         paintDashedQuestionMark(painter, rect, tint);
         return;
     }
-    paintRendered(painter, rect, svg, true, tint);
+    paintRendered(painter, rect, icon, true, tint);
 }
 
 QIcon IconPainter::menuIcon(const QString& name, const QColor& tint) {
@@ -133,5 +133,5 @@ QIcon IconPainter::emptyIcon() {
 }
 
 bool IconPainter::hasResourceIcon(const QString& name) {
-    return renderer(name) != nullptr;
+    return parsedIcon(name) != nullptr;
 }
