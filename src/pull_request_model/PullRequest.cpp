@@ -27,6 +27,9 @@ PullRequest::PullRequest(PullRequestID id, QString title, QUrl url, QString auth
     data->id = std::move(id);
     data->title = std::move(title);
     data->url = url.toString(QUrl::FullyEncoded);
+    data->urlIsUsualPage = data->url == usualPage(data->id);
+    if (data->urlIsUsualPage)
+        data->url.clear();
     data->author = std::move(author);
     data->createdAt = std::move(createdAt);
     data->updatedAt = std::move(updatedAt);
@@ -43,6 +46,15 @@ PullRequest::PullRequest(PullRequestID id, QString title, QUrl url, QString auth
     data->requiredApprovingReviewCount = requiredApprovingReviewCount;
     data->checks = checks;
     d = std::move(data);
+}
+
+QString PullRequest::usualPage(const PullRequestID& id) {
+    return u"https://"_s + id.host + u'/' + id.repository + u"/pull/"_s +
+           QString::number(id.number);
+}
+
+QUrl PullRequest::url() const {
+    return QUrl(d->urlIsUsualPage ? usualPage(d->id) : d->url);
 }
 
 ReviewActivity PullRequest::deriveReviewActivity(ReviewState reviewState,
@@ -101,7 +113,7 @@ QString PullRequest::reviewCountTooltip() const {
 }
 
 size_t qHash(const PullRequest& pr, size_t seed) noexcept {
-    seed = qHashMulti(seed, pr.id(), pr.title(), pr.d->url, pr.author());
+    seed = qHashMulti(seed, pr.id(), pr.title(), pr.d->url, pr.d->urlIsUsualPage, pr.author());
     seed = qHashOptional(pr.createdAt(), seed);
     seed = qHashMulti(seed, pr.updatedAt(), pr.state(), pr.isDraft(), pr.mergeability(), pr.head(),
                       pr.base(), pr.reviewState(), pr.reviewActivity(), pr.reviews());

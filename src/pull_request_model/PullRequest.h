@@ -48,9 +48,10 @@ public:
     // Stored fields, in stored order.
     const PullRequestID& id() const { return d->id; }
     const QString& title() const { return d->title; }
-    /// Parsed on each call from the encoded text that is kept: a parsed URL takes several
-    /// times the memory, and a list holds thousands of records.
-    QUrl url() const { return QUrl(d->url); }
+    /// Parsed on each call from the encoded text that is kept (a parsed URL takes several
+    /// times the memory, and a list holds thousands of records), or rebuilt from the identity
+    /// when it is the pull request's usual page (see usualPage()).
+    QUrl url() const;
     const QString& author() const { return d->author; }
     const std::optional<QDateTime>& createdAt() const { return d->createdAt; }
     const QDateTime& updatedAt() const { return d->updatedAt; }
@@ -98,8 +99,9 @@ private:
     struct Data {
         PullRequestID id;
         QString title;
-        /// The URL's fully encoded form.
+        /// The URL's fully encoded form, left empty when it is usualPage(id).
         QString url;
+        bool urlIsUsualPage = false;
         QString author;
         std::optional<QDateTime> createdAt;
         QDateTime updatedAt;
@@ -118,6 +120,8 @@ private:
     };
 
     static std::shared_ptr<const Data> emptyData();
+    /// "https://<host>/<repository>/pull/<number>", the page that nearly every record's URL is.
+    static QString usualPage(const PullRequestID& id);
 
     // Shared and never changed after construction, so copies (rows, lists, snapshots) cost
     // one reference count and records may be handed between threads.

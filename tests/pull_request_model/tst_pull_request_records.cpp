@@ -225,7 +225,12 @@ private Q_SLOTS:
 
     void urlComesBackAsGiven_data() {
         QTest::addColumn<QUrl>("url");
-        QTest::newRow("plain page") << QUrl(u"https://github.com/o/r/pull/9"_s);
+        // The default record is o/r#1 on github.com.
+        QTest::newRow("the pull request's own page") << QUrl(u"https://github.com/o/r/pull/1"_s);
+        QTest::newRow("another pull request's page") << QUrl(u"https://github.com/o/r/pull/9"_s);
+        QTest::newRow("own page over http") << QUrl(u"http://github.com/o/r/pull/1"_s);
+        QTest::newRow("own page with a query") << QUrl(u"https://github.com/o/r/pull/1?w=1"_s);
+        QTest::newRow("own page, host in capitals") << QUrl(u"https://GitHub.com/o/r/pull/1"_s);
         QTest::newRow("escaped path and query")
             << QUrl(u"https://example.com/a%20b/pull/1?x=%26y#frag"_s);
         QTest::newRow("text outside ASCII") << QUrl(u"https://bücher.example/ö/pull/2"_s);
@@ -243,6 +248,10 @@ private Q_SLOTS:
             makePullRequest({.url = QUrl::fromEncoded(url.toEncoded(QUrl::FullyEncoded))});
         QVERIFY(pr == again);
         QCOMPARE(qHash(pr, 3), qHash(again, 3));
+        // A record of another pull request with the same URL keeps that URL.
+        const PullRequest other = makePullRequest({.number = 2, .url = url});
+        QCOMPARE(other.url(), url);
+        QVERIFY(other != pr);
     }
 
     void derivedReviewActivity_data() {
