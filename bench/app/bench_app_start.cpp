@@ -2,7 +2,8 @@
 // and its idle memory with those rows shown, each beside the same figures of a bare Qt
 // window program (app_bare_window) measured in the same run.
 //
-// Each iteration starts the program afresh in a private HOME (settings that select the
+// Each iteration starts both programs afresh, one after the other so that both figures see the
+// same load of the machine, in a private HOME (settings that select the
 // cached repositories, and the cache file), with no session bus and no gh sign-in, and times
 // it until it prints "brindlecot: first rows painted" (the application's
 // BRINDLECOT_REPORT_FIRST_PAINT hook). VmRSS is read once the program has sat idle for a
@@ -37,26 +38,27 @@ constexpr int pullRequestCount = 1000;
 constexpr int repositoryCount = 40;
 constexpr int idleSettleMs = 2000;
 
-QString repositoryName(int index)
-{
+QString repositoryName(int index) {
     return QStringLiteral("octo/repo-%1").arg(index);
 }
 
-PullRequest pullRequest(int number)
-{
+PullRequest pullRequest(int number) {
     const QString repository = repositoryName(number % repositoryCount);
-    const QDateTime updated = QDateTime::fromSecsSinceEpoch(1'760'000'000 + qint64(number) * 60, QTimeZone::utc());
+    const QDateTime updated =
+        QDateTime::fromSecsSinceEpoch(1'760'000'000 + qint64(number) * 60, QTimeZone::utc());
     // Every tenth one is stacked on the one before it, as stacks occur in real lists.
-    const QString base = number % 10 == 0 ? QStringLiteral("feature/topic-%1").arg(number - 1) : QStringLiteral("main");
-    return PullRequest(PullRequestID{QStringLiteral("github"), QStringLiteral("github.com"), repository, number},
-                       QStringLiteral("Improve the widget factory's handling of edge case %1").arg(number),
-                       QUrl(QStringLiteral("https://github.com/%1/pull/%2").arg(repository).arg(number)),
-                       QStringLiteral("author%1").arg(number % 17), updated, updated.addDays(-3),
-                       PullRequestState::open, number % 5 == 0, number % 7 == 0, std::nullopt,
-                       BranchReference{repository, QStringLiteral("feature/topic-%1").arg(number)},
-                       BranchReference{repository, base}, ReviewState::pending, ProgressCount{number % 2, 2, 0},
-                       ProgressCount{3, 4, number % 2}, std::nullopt,
-                       number % 4 == 0 ? std::optional<qint64>(2) : std::nullopt);
+    const QString base = number % 10 == 0 ? QStringLiteral("feature/topic-%1").arg(number - 1)
+                                          : QStringLiteral("main");
+    return PullRequest(
+        PullRequestID{QStringLiteral("github"), QStringLiteral("github.com"), repository, number},
+        QStringLiteral("Improve the widget factory's handling of edge case %1").arg(number),
+        QUrl(QStringLiteral("https://github.com/%1/pull/%2").arg(repository).arg(number)),
+        QStringLiteral("author%1").arg(number % 17), updated, updated.addDays(-3),
+        PullRequestState::open, number % 5 == 0, number % 7 == 0, std::nullopt,
+        BranchReference{repository, QStringLiteral("feature/topic-%1").arg(number)},
+        BranchReference{repository, base}, ReviewState::pending, ProgressCount{number % 2, 2, 0},
+        ProgressCount{3, 4, number % 2}, std::nullopt,
+        number % 4 == 0 ? std::optional<qint64>(2) : std::nullopt);
 }
 
 /// A private HOME whose settings select every cached repository and whose cache holds the
@@ -65,8 +67,7 @@ PullRequest pullRequest(int number)
 class Home {
 public:
     explicit Home(const QString& folder = {})
-        : m_root(folder)
-    {
+        : m_root(folder) {
         if (m_root.isEmpty()) {
             m_folder.emplace();
             m_root = m_folder->path();
@@ -75,8 +76,9 @@ public:
         const QString root = m_root;
         for (const char* folder : {"config", "data", "cache", "state", "runtime", "gh"})
             QDir(root).mkpath(QString::fromLatin1(folder));
-        QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                       QFileDevice::ExeOwner);
+        QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
+                                                                     QFileDevice::WriteOwner |
+                                                                     QFileDevice::ExeOwner);
 
         QStringList repositories;
         QSet<QString> scope;
@@ -84,7 +86,8 @@ public:
             repositories.append(repositoryName(i));
             scope.insert(repositoryName(i));
         }
-        JsonUserDefaults settings(root + QStringLiteral("/config/app.brindlecot.Brindlecot/settings.json"));
+        JsonUserDefaults settings(
+            root + QStringLiteral("/config/app.brindlecot.Brindlecot/settings.json"));
         settings.setStringArray(QStringLiteral("filters.repositories"), repositories);
         settings.setBool(QStringLiteral("filters.repositoriesConfigured"), true);
 
@@ -92,19 +95,21 @@ public:
         for (int number = 1; number <= pullRequestCount; ++number)
             snapshot.pullRequests.append(pullRequest(number));
         for (const QString& name : std::as_const(repositories))
-            snapshot.repositories.append(RepositorySummary{name, QStringLiteral("public"), QStringLiteral("C++"),
+            snapshot.repositories.append(RepositorySummary{name, QStringLiteral("public"),
+                                                           QStringLiteral("C++"),
                                                            QStringLiteral("main"), false});
         snapshot.account = QStringLiteral("octocat");
         snapshot.refreshedAt = QDateTime::currentDateTimeUtc();
         snapshot.reviewerScope = ReviewerScope::myself;
         snapshot.repositoryScope = scope;
         snapshot.states = QSet<PullRequestState>{PullRequestState::open};
-        PullRequestDiskCache(QUrl::fromLocalFile(root + QStringLiteral("/data/app.brindlecot.Brindlecot/pull-requests.json")))
+        PullRequestDiskCache(
+            QUrl::fromLocalFile(
+                root + QStringLiteral("/data/app.brindlecot.Brindlecot/pull-requests.json")))
             .save(snapshot);
     }
 
-    QProcessEnvironment environment(const QString& display) const
-    {
+    QProcessEnvironment environment(const QString& display) const {
         const QString root = m_root;
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("HOME"), root);
@@ -134,13 +139,13 @@ private:
 /// A private X server for the whole run, when Xvfb is installed.
 class Display {
 public:
-    Display()
-    {
+    Display() {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                              QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
                               QStringLiteral("tcp")});
         if (!m_server.waitForStarted(30000))
             return;
@@ -150,8 +155,7 @@ public:
         if (!number.isEmpty())
             m_name = QStringLiteral(":") + QString::fromLatin1(number);
     }
-    ~Display()
-    {
+    ~Display() {
         m_server.kill();
         m_server.waitForFinished(10000);
     }
@@ -163,8 +167,7 @@ private:
     QString m_name;
 };
 
-Display& display()
-{
+Display& display() {
     static Display server;
     return server;
 }
@@ -174,8 +177,7 @@ struct Run {
     qint64 rssKiB = 0;
 };
 
-qint64 residentKiB(qint64 pid)
-{
+qint64 residentKiB(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
@@ -186,8 +188,7 @@ qint64 residentKiB(qint64 pid)
     return 0;
 }
 
-bool launch(const QString& program, const Home& home, Run& run, std::string& error)
-{
+bool launch(const QString& program, const Home& home, Run& run, std::string& error) {
     QProcess process;
     process.setProcessEnvironment(home.environment(display().name()));
     process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -219,50 +220,64 @@ bool launch(const QString& program, const Home& home, Run& run, std::string& err
     return true;
 }
 
-std::map<std::string, std::vector<Run>>& results()
-{
+std::map<std::string, std::vector<Run>>& results() {
     static std::map<std::string, std::vector<Run>> all;
     return all;
 }
 
-void startToFirstRows(benchmark::State& state, const char* name, const char* program)
-{
+double meanRss(const std::vector<Run>& runs) {
+    qint64 sum = 0;
+    for (const Run& run : runs)
+        sum += run.rssKiB;
+    return runs.empty() ? 0.0 : double(sum) / double(runs.size());
+}
+
+/// Each iteration starts both programs, one after the other, so that the two figures are
+/// taken under the same load of a shared machine; which one goes first alternates. The
+/// iteration's time is the application's; the bare window's runs are kept beside it.
+void startToFirstRows(benchmark::State& state) {
     Home home;
-    std::vector<Run>& runs = results()[name];
+    std::vector<Run>& bareRuns = results()["bare_window"];
+    std::vector<Run>& appRuns = results()["brindlecot"];
+    bool bareFirst = true;
     for (auto _ : state) {
-        Run run;
+        Run bare, app;
         std::string error;
-        if (!launch(QString::fromUtf8(program), home, run, error)) {
+        const bool launched =
+            bareFirst ? launch(QStringLiteral(BRINDLECOT_BARE_WINDOW), home, bare, error) &&
+                            launch(QStringLiteral(BRINDLECOT_APPLICATION), home, app, error)
+                      : launch(QStringLiteral(BRINDLECOT_APPLICATION), home, app, error) &&
+                            launch(QStringLiteral(BRINDLECOT_BARE_WINDOW), home, bare, error);
+        if (!launched) {
             state.SkipWithError(error.c_str());
             return;
         }
-        state.SetIterationTime(run.seconds);
-        runs.push_back(run);
+        bareFirst = !bareFirst;
+        state.SetIterationTime(app.seconds);
+        bareRuns.push_back(bare);
+        appRuns.push_back(app);
     }
-    qint64 rssSum = 0;
-    for (const Run& run : runs)
-        rssSum += run.rssKiB;
-    state.counters["VmRSS_KiB"] = runs.empty() ? 0.0 : double(rssSum) / double(runs.size());
+    state.counters["VmRSS_KiB"] = meanRss(appRuns);
+    state.counters["bare_VmRSS_KiB"] = meanRss(bareRuns);
 }
 
-template <typename Field>
-double median(std::vector<Run> runs, Field field)
-{
+template <typename Field> double median(std::vector<Run> runs, Field field) {
     if (runs.empty())
         return 0;
-    std::sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return field(a) < field(b); });
+    std::sort(runs.begin(), runs.end(),
+              [&](const Run& a, const Run& b) { return field(a) < field(b); });
     return field(runs[runs.size() / 2]);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(startToFirstRows, bare_window, "bare_window", BRINDLECOT_BARE_WINDOW)
-    ->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(startToFirstRows, brindlecot_1000_rows, "brindlecot", BRINDLECOT_APPLICATION)
-    ->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(startToFirstRows)
+    ->Name("startToFirstRows/brindlecot_1000_rows_beside_bare_window")
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     // --write-home=DIR: only lay out the application's home in DIR and print the environment
     // that starts it there (one NAME=VALUE per line, without a display), for tools that run
@@ -290,9 +305,11 @@ int main(int argc, char** argv)
     const double bareRss = median(bare, rss), appRss = median(app, rss);
     std::printf("\nmedians of %zu runs each, on %s\n", app.size(),
                 display().name().isEmpty() ? "the offscreen platform" : "Xvfb (xcb platform)");
-    std::printf("start to first painted rows: brindlecot %.1f ms, bare window %.1f ms, ratio %.2f (limit 1.50)\n",
+    std::printf("start to first painted rows: brindlecot %.1f ms, bare window %.1f ms, ratio %.2f "
+                "(limit 1.50)\n",
                 appStart, bareStart, appStart / bareStart);
-    std::printf("idle VmRSS with rows shown:  brindlecot %.0f KiB, bare window %.0f KiB, ratio %.2f (limit 1.30)\n",
+    std::printf("idle VmRSS with rows shown:  brindlecot %.0f KiB, bare window %.0f KiB, ratio "
+                "%.2f (limit 1.30)\n",
                 appRss, bareRss, appRss / bareRss);
     return 0;
 }
