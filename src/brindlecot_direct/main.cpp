@@ -5,13 +5,14 @@
 #include "brindlecot_direct/Updater.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 #include <thread>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Two things that the first rows wait for and that need no display are started on other
     // threads while QApplication connects to one: reading the pull-request cache, and
     // fontconfig's reading of its configuration and font caches (which the first text needs).
@@ -28,5 +29,10 @@ int main(int argc, char** argv)
 
     fontconfig.join();
     BrindlecotDirectApp app;
+    // Start-up frees megabytes (the cache's parsed document, fontconfig's configuration) in
+    // between what it keeps, and the allocator hands none of it back by itself. Once the
+    // window has settled, the free pages go back to the system: a tray application spends most
+    // of its life idle.
+    QTimer::singleShot(std::chrono::seconds(1), [] { malloc_trim(0); });
     return application.exec();
 }
