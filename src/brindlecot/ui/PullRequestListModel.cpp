@@ -106,7 +106,17 @@ void PullRequestListModel::setRows(const QList<PullRequestRow>& rows) {
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
-    // 3. Walk the new order: kept entries are in place, new ones go in as runs.
+    // 3. Nothing kept (the first list, say): all entries go in at once, sharing the given list.
+    if (m_rows.isEmpty()) {
+        if (!rows.isEmpty()) {
+            beginInsertRows({}, 0, int(rows.size()) - 1);
+            m_rows = rows;
+            endInsertRows();
+        }
+        return;
+    }
+
+    // 4. Walk the new order: kept entries are in place, new ones go in as runs.
     QSet<PullRequestID> kept;
     kept.reserve(m_rows.size());
     for (const PullRequestRow& row : m_rows)
