@@ -1,10 +1,8 @@
 #include "brindlecot_direct/BrindlecotMenuLabel.h"
 
-#include "brindlecot/ui/IconPainter.h"
 #include "brindlecot/ui/SystemColorScheme.h"
+#include "brindlecot/ui/TemplateIconEngine.h"
 
-#include <QPainter>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 
 BrindlecotMenuLabel::BrindlecotMenuLabel(QSystemTrayIcon* trayIcon, SystemColorScheme* colorScheme, QObject* parent)
@@ -24,17 +22,10 @@ QColor BrindlecotMenuLabel::tint(bool darkScheme)
 
 QIcon BrindlecotMenuLabel::icon(bool darkScheme)
 {
-    QIcon icon;
-    const QColor colour = tint(darkScheme);
-    for (const int side : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        IconPainter::paintResourceIcon(&painter, QRectF(0, 0, side, side), iconName(), true, colour);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    // Drawn when the panel asks, at the size it asks for: without a tray nothing is drawn.
+    return QIcon(new TemplateIconEngine(iconName(), tint(darkScheme),
+                                        {QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32),
+                                         QSize(48, 48), QSize(64, 64)}));
 }
 
 void BrindlecotMenuLabel::apply()

@@ -23,7 +23,8 @@ public:
     static QString iconName() { return QStringLiteral("git-pull-request"); }
     /// The template's colour for a panel of the given scheme.
     static QColor tint(bool darkScheme);
-    /// The icon at the sizes that panels ask for (16 points is the design size).
+    /// The icon, drawn at any size; it offers the sizes that panels ask for (16 points is the
+    /// design size).
     static QIcon icon(bool darkScheme);
 
 private:

@@ -28,7 +28,7 @@ void TestTrayLabel::iconIsTintedTemplate_data()
     QTest::addColumn<int>("size");
 
     for (const bool dark : {false, true}) {
-        for (const int size : {16, 22, 48}) {
+        for (const int size : {16, 22, 40, 48}) {
             QTest::addRow("%s scheme, %d px", dark ? "dark" : "light", size) << dark << size;
         }
     }
