@@ -25,9 +25,11 @@ PullRequestListView::PullRequestListView(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setUniformItemSizes(false);
     setResizeMode(QListView::Adjust);
-    // Lay out and paint the first rows before the rest of a long list has been measured.
+    // Lay out and paint the first rows before the rest of a long list has been measured. A
+    // batch is about a screenful: measuring an entry shapes its title, and two batches are laid
+    // out before the first frame.
     setLayoutMode(QListView::Batched);
-    setBatchSize(40);
+    setBatchSize(12);
     setSpacing(0);
     setMouseTracking(false);
     // 6 points of room above the first and below the last entry.
