@@ -26,10 +26,10 @@ PullRequest::PullRequest(PullRequestID id, QString title, QUrl url, QString auth
     auto data = std::make_shared<Data>();
     data->id = std::move(id);
     data->title = std::move(title);
-    data->url = url.toString(QUrl::FullyEncoded);
-    data->urlIsUsualPage = data->url == usualPage(data->id);
-    if (data->urlIsUsualPage)
-        data->url.clear();
+    // Checked part by part: serialising every URL would cost more than the rest of the record.
+    data->urlIsUsualPage = isUsualPage(url, data->id);
+    if (!data->urlIsUsualPage)
+        data->url = url.toString(QUrl::FullyEncoded);
     data->author = std::move(author);
     data->createdAt = std::move(createdAt);
     data->updatedAt = std::move(updatedAt);
@@ -49,8 +49,18 @@ PullRequest::PullRequest(PullRequestID id, QString title, QUrl url, QString auth
 }
 
 QString PullRequest::usualPage(const PullRequestID& id) {
-    return u"https://"_s + id.host + u'/' + id.repository + u"/pull/"_s +
-           QString::number(id.number);
+    return u"https://"_s + id.host + usualPath(id);
+}
+
+QString PullRequest::usualPath(const PullRequestID& id) {
+    return u'/' + id.repository + u"/pull/"_s + QString::number(id.number);
+}
+
+bool PullRequest::isUsualPage(const QUrl& url, const PullRequestID& id) {
+    // Exactly the parts of usualPage(id), each in its encoded form, and nothing else.
+    return url.scheme() == u"https"_s && !url.hasQuery() && !url.hasFragment() &&
+           url.port() == -1 && url.userInfo(QUrl::FullyEncoded).isEmpty() &&
+           url.host(QUrl::FullyEncoded) == id.host && url.path(QUrl::FullyEncoded) == usualPath(id);
 }
 
 QUrl PullRequest::url() const {

@@ -122,6 +122,9 @@ private:
     static std::shared_ptr<const Data> emptyData();
     /// "https://<host>/<repository>/pull/<number>", the page that nearly every record's URL is.
     static QString usualPage(const PullRequestID& id);
+    static QString usualPath(const PullRequestID& id);
+    /// Whether `url` is exactly usualPage(id), so that usualPage(id) gives it back.
+    static bool isUsualPage(const QUrl& url, const PullRequestID& id);
 
     // Shared and never changed after construction, so copies (rows, lists, snapshots) cost
     // one reference count and records may be handed between threads.

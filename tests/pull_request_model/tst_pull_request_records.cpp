@@ -231,6 +231,14 @@ private Q_SLOTS:
         QTest::newRow("own page over http") << QUrl(u"http://github.com/o/r/pull/1"_s);
         QTest::newRow("own page with a query") << QUrl(u"https://github.com/o/r/pull/1?w=1"_s);
         QTest::newRow("own page, host in capitals") << QUrl(u"https://GitHub.com/o/r/pull/1"_s);
+        QTest::newRow("own page with an empty query") << QUrl(u"https://github.com/o/r/pull/1?"_s);
+        QTest::newRow("own page with an empty fragment")
+            << QUrl(u"https://github.com/o/r/pull/1#"_s);
+        QTest::newRow("own page with a port") << QUrl(u"https://github.com:443/o/r/pull/1"_s);
+        QTest::newRow("own page with a user") << QUrl(u"https://me@github.com/o/r/pull/1"_s);
+        QTest::newRow("own page, path escaped") << QUrl(u"https://github.com/o/%72/pull/1"_s);
+        QTest::newRow("own page with a trailing slash")
+            << QUrl(u"https://github.com/o/r/pull/1/"_s);
         QTest::newRow("escaped path and query")
             << QUrl(u"https://example.com/a%20b/pull/1?x=%26y#frag"_s);
         QTest::newRow("text outside ASCII") << QUrl(u"https://bücher.example/ö/pull/2"_s);
