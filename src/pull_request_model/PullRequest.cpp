@@ -58,8 +58,8 @@ QString PullRequest::usualPath(const PullRequestID& id) {
 
 bool PullRequest::isUsualPage(const QUrl& url, const PullRequestID& id) {
     // Exactly the parts of usualPage(id), each in its encoded form, and nothing else.
-    return url.scheme() == u"https"_s && !url.hasQuery() && !url.hasFragment() &&
-           url.port() == -1 && url.userInfo(QUrl::FullyEncoded).isEmpty() &&
+    return !id.host.isEmpty() && url.scheme() == u"https"_s && !url.hasQuery() &&
+           !url.hasFragment() && url.port() == -1 && url.userInfo(QUrl::FullyEncoded).isEmpty() &&
            url.host(QUrl::FullyEncoded) == id.host && url.path(QUrl::FullyEncoded) == usualPath(id);
 }
 

@@ -245,6 +245,7 @@ private Q_SLOTS:
         QTest::newRow("port and user") << QUrl(u"https://me@git.example:8443/o/r/pull/3"_s);
         QTest::newRow("IPv6 host") << QUrl(u"http://[::1]:8080/o/r/pull/4"_s);
         QTest::newRow("empty") << QUrl();
+        QTest::newRow("no host") << QUrl(u"https:/o/r/pull/1"_s);
     }
     void urlComesBackAsGiven() {
         QFETCH(QUrl, url);
@@ -256,6 +257,9 @@ private Q_SLOTS:
             makePullRequest({.url = QUrl::fromEncoded(url.toEncoded(QUrl::FullyEncoded))});
         QVERIFY(pr == again);
         QCOMPARE(qHash(pr, 3), qHash(again, 3));
+        // A record without a host keeps the URL as given.
+        const PullRequest hostless = makePullRequest({.host = QString(), .url = url});
+        QCOMPARE(hostless.url(), url);
         // A record of another pull request with the same URL keeps that URL.
         const PullRequest other = makePullRequest({.number = 2, .url = url});
         QCOMPARE(other.url(), url);
