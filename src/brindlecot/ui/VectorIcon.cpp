@@ -89,17 +89,6 @@ std::optional<QRectF> readViewBox(const QXmlStreamAttributes& attributes) {
     return QRectF(0, 0, *width, *height);
 }
 
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 /// The fill colour: black when absent, an invalid colour for "none", nothing when the value
 /// is neither #rgb nor #rrggbb.
 std::optional<QColor> fillColour(const QXmlStreamAttributes& attributes) {
@@ -108,18 +97,13 @@ std::optional<QColor> fillColour(const QXmlStreamAttributes& attributes) {
     const QStringView text = attributes.value(QLatin1StringView("fill")).trimmed();
     if (text == u"none")
         return QColor();
+    // Only the two hexadecimal forms: QColor reads more (names, #rrrgggbbb) than SVG means.
     if (!text.startsWith(u'#') || (text.size() != 4 && text.size() != 7))
         return std::nullopt;
-    int digits[6];
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        digits[i - 1] = hexDigit(text.at(i));
-        if (digits[i - 1] < 0)
-            return std::nullopt;
-    }
-    if (text.size() == 4)
-        return QColor(digits[0] * 17, digits[1] * 17, digits[2] * 17);
-    return QColor(digits[0] * 16 + digits[1], digits[2] * 16 + digits[3],
-                  digits[4] * 16 + digits[5]);
+    const QColor colour = QColor::fromString(text);
+    if (!colour.isValid())
+        return std::nullopt;
+    return colour;
 }
 
 std::optional<Qt::FillRule> fillRule(const QXmlStreamAttributes& attributes) {
