@@ -1,5 +1,6 @@
 #include "RowFixtures.h"
 
+#include "brindlecot/ui/AppFonts.h"
 #include "brindlecot/ui/PullRequestRowLayout.h"
 #include "brindlecot/ui/PullRequestRowPresentation.h"
 #include "brindlecot/ui/RowFonts.h"
@@ -25,6 +26,7 @@ class RowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void stateColourAndDescription_data();
     void stateColourAndDescription();
     void reviewColour_data();
@@ -39,7 +41,15 @@ private Q_SLOTS:
     void badgesLineUpWhateverTheConflict();
     void layoutKeepsBadgesAndWrapsTitle();
     void warningAddsALine();
+    void titleLinesAgreeWithShaping_data();
+    void titleLinesAgreeWithShaping();
 };
+
+void RowTest::initTestCase() {
+    // The rows are measured in the fonts the application draws them with.
+    AppFonts::registerBundledFonts();
+    QCOMPARE(AppFonts::registeredFileCount(), 3);
+}
 
 void RowTest::stateColourAndDescription_data() {
     QTest::addColumn<PullRequestState>("state");
@@ -338,6 +348,40 @@ void RowTest::warningAddsALine() {
     QCOMPARE(PullRequestRowLayout::height(withWarning, fonts, 470),
              PullRequestRowLayout::height(without, fonts, 470) + 5 +
                  std::ceil(fonts.warningMetrics.height()));
+}
+
+void RowTest::titleLinesAgreeWithShaping_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("summed");
+    QTest::newRow("plain words") << "Add support for Wayland tray icons" << true;
+    QTest::newRow("kerned pairs")
+        << "Treat \"To\" and \"Vo\" pairs, AV, LT, TY, Yo, We, Wa, P., F., y." << true;
+    QTest::newRow("ligature candidates")
+        << "Refine the ffi file finder: office, affiliate, fjord, waffle" << true;
+    QTest::newRow("digits and dots") << "Bump lodash from 4.17.20 to 4.17.21" << true;
+    QTest::newRow("code") << "Use std::optional<T> instead of T* for `out` params" << true;
+    QTest::newRow("arrows") << "[WIP] Refactor the wrapper -> new API => done <- old" << true;
+    QTest::newRow("capitals") << "WAVE/AVI HANDLING: TRY YOUR LUCK, VATTA" << true;
+    QTest::newRow("japanese") << "Update Japanese translations 日本語" << false;
+    QTest::newRow("emoji") << "Add 🎉 emoji support" << false;
+    QTest::newRow("typographic quotes") << "Make “quoted” text — dash…" << false;
+    QTest::newRow("accents") << "Café naïve façade" << false;
+    QTest::newRow("tab") << "Tab\tseparated" << false;
+}
+
+void RowTest::titleLinesAgreeWithShaping() {
+    QFETCH(QString, title);
+    QFETCH(bool, summed);
+    const RowFonts fonts;
+    QCOMPARE(fonts.titleAdvanceSum(title).has_value(), summed);
+    const qreal shaped = fonts.titleMetrics.horizontalAdvance(title);
+    // Far from the shaped width and right at it, on both sides: the quick sum must never decide
+    // otherwise than shaping would.
+    for (const qreal width : {shaped * 0.5, shaped * 0.95, shaped - 0.25, shaped, shaped + 0.25,
+                              shaped * 1.03, shaped * 1.5}) {
+        QCOMPARE(PullRequestRowLayout::titleLineCount(title, fonts, width),
+                 shaped <= width ? 1 : 2);
+    }
 }
 
 QTEST_MAIN(RowTest)

@@ -18,8 +18,8 @@ void drawTitle(QPainter* painter, const QString& title, const QFont& font, const
                int lines) {
     const QFontMetricsF metrics(font);
     if (lines <= 1) {
-        painter->drawText(QPointF(rect.left(), rect.top() + metrics.ascent()),
-                          metrics.elidedText(title, Qt::ElideRight, rect.width()));
+        // One line only when the whole title fits (PullRequestRowLayout::titleLineCount).
+        painter->drawText(QPointF(rect.left(), rect.top() + metrics.ascent()), title);
         return;
     }
     QTextLayout layout(title, font);

@@ -11,6 +11,9 @@ constexpr qreal kBadgeInnerSpacing = 3;
 constexpr qreal kChecksTextWidth = 32;
 constexpr qreal kChecksBadgeWidth = 48;
 constexpr qreal kMinimumSpacer = 4;
+// How far shaping may move a line of printable ASCII from the sum of its advances, either way.
+constexpr qreal kMostWidening = 0.02;
+constexpr qreal kMostTightening = 0.10;
 
 qreal textLeft(const PullRequestRowPresentation& row, qreal entryLeft) {
     qreal x = entryLeft + PullRequestRowLayout::horizontalPadding;
@@ -35,6 +38,16 @@ qreal titleHeight(const RowFonts& fonts, int lines) {
 
 int PullRequestRowLayout::titleLineCount(const QString& title, const RowFonts& fonts, qreal width) {
     // One line when the whole title fits; else it wraps, and two lines are the most shown.
+    // Shaping a title costs a hundred times more than adding up its characters' advances, and
+    // every entry is measured. Kerning and ligatures move a line of Latin text by a few percent
+    // (in Geist they only tighten it), so the sum decides alone when it is clearly on one side
+    // of the width; only titles close to the width are shaped.
+    if (const std::optional<qreal> sum = fonts.titleAdvanceSum(title)) {
+        if (*sum * (1 + kMostWidening) <= width)
+            return 1;
+        if (*sum * (1 - kMostTightening) > width)
+            return 2;
+    }
     return fonts.titleMetrics.horizontalAdvance(title) <= width ? 1 : 2;
 }
 
@@ -112,9 +125,13 @@ PullRequestRowLayout PullRequestRowLayout::compute(const PullRequestRowPresentat
             authorWidth = std::max<qreal>(0, available - spacing - repositoryWidth);
         }
     }
-    layout.repositoryText =
-        fonts.detailMetrics.elidedText(repository, Qt::ElideRight, repositoryWidth + 0.5);
-    layout.authorText = fonts.detailMetrics.elidedText(author, Qt::ElideRight, authorWidth + 0.5);
+    // Eliding shapes the text again: only done to text that does not fit.
+    const auto elided = [&fonts](const QString& text, qreal natural, qreal width) {
+        return natural <= width ? text
+                                : fonts.detailMetrics.elidedText(text, Qt::ElideRight, width);
+    };
+    layout.repositoryText = elided(repository, repositoryNatural, repositoryWidth + 0.5);
+    layout.authorText = elided(author, authorNatural, authorWidth + 0.5);
     layout.repository = QRectF(x, detailTop, repositoryWidth, detailH);
     layout.author = QRectF(layout.repository.right() + spacing, detailTop, authorWidth, detailH);
 

@@ -13,6 +13,7 @@ RowFonts::RowFonts()
     , titleMetrics(title)
     , detailMetrics(detail)
     , warningMetrics(warning) {
+    m_titleAsciiAdvances.fill(-1);
     for (char digit = '0'; digit <= '9'; ++digit)
         digitAdvance = std::max(digitAdvance, detailMetrics.horizontalAdvance(QLatin1Char(digit)));
 }
@@ -33,4 +34,18 @@ void RowFonts::drawBadgeText(QPainter* painter, const QPointF& origin, const QSt
         painter->drawText(QPointF(x + (cell - natural) / 2, origin.y()), QString(c));
         x += cell;
     }
+}
+
+std::optional<qreal> RowFonts::titleAdvanceSum(const QString& text) const {
+    qreal sum = 0;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < u' ' || code > u'~')
+            return std::nullopt;
+        qreal& advance = m_titleAsciiAdvances[code - u' '];
+        if (advance < 0)
+            advance = titleMetrics.horizontalAdvance(c);
+        sum += advance;
+    }
+    return sum;
 }
