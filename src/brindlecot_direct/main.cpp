@@ -3,6 +3,7 @@
 #include "brindlecot/services/PullRequestDiskCache.h"
 #include "brindlecot_direct/BrindlecotDirectApp.h"
 #include "brindlecot_direct/Updater.h"
+#include "platform/SessionBus.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     std::thread fontconfig([] { FcInit(); });
 
     QApplication application(argc, argv);
+    // Connecting to the session bus (for notifications and the desktop's colour scheme) takes
+    // milliseconds, spent on another thread while the window is built.
+    SessionBus::connectInBackground();
     QApplication::setApplicationName(QStringLiteral("brindlecot"));
     QApplication::setApplicationDisplayName(QStringLiteral("Brindlecot"));
     QApplication::setApplicationVersion(Updater::builtInConfiguration().currentVersion.toString());

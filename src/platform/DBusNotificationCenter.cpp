@@ -1,6 +1,7 @@
 #include "platform/DBusNotificationCenter.h"
 
 #include "platform/NotificationCenterError.h"
+#include "platform/SessionBus.h"
 
 #include <QCoroDBusPendingCall>
 #include <QDBusMessage>
@@ -36,36 +37,56 @@ QString bodyText(const NotificationRequest& request)
 
 } // namespace
 
+DBusNotificationCenter::DBusNotificationCenter(QObject* parent)
+    : QObject(parent)
+{
+}
+
 DBusNotificationCenter::DBusNotificationCenter(QDBusConnection connection, QObject* parent)
     : QObject(parent)
-    , m_connection(std::move(connection))
 {
-    const QString service = QLatin1String(serviceName);
-    const QString path = QLatin1String(objectPath);
-    const QString interface = QLatin1String(interfaceName);
-    m_connection.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                         SLOT(onActionInvoked(uint, QString)));
-    m_connection.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
-                         SLOT(onNotificationClosed(uint, uint)));
+    listen(std::move(connection));
 }
 
 DBusNotificationCenter::~DBusNotificationCenter()
 {
+    if (!m_connection)
+        return;
     const QString service = QLatin1String(serviceName);
     const QString path = QLatin1String(objectPath);
     const QString interface = QLatin1String(interfaceName);
-    m_connection.disconnect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                            SLOT(onActionInvoked(uint, QString)));
-    m_connection.disconnect(service, path, interface, QStringLiteral("NotificationClosed"), this,
-                            SLOT(onNotificationClosed(uint, uint)));
+    m_connection->disconnect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+                             SLOT(onActionInvoked(uint, QString)));
+    m_connection->disconnect(service, path, interface, QStringLiteral("NotificationClosed"), this,
+                             SLOT(onNotificationClosed(uint, uint)));
+}
+
+QDBusConnection& DBusNotificationCenter::bus()
+{
+    // Nothing is posted before the first use, so no signal of ours can be missed until then.
+    if (!m_connection)
+        listen(SessionBus::connection());
+    return *m_connection;
+}
+
+void DBusNotificationCenter::listen(QDBusConnection connection)
+{
+    m_connection = std::move(connection);
+    const QString service = QLatin1String(serviceName);
+    const QString path = QLatin1String(objectPath);
+    const QString interface = QLatin1String(interfaceName);
+    m_connection->connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+                          SLOT(onActionInvoked(uint, QString)));
+    m_connection->connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
+                          SLOT(onNotificationClosed(uint, uint)));
 }
 
 QCoro::Task<NotificationCenter::AuthorizationStatus> DBusNotificationCenter::authorizationStatus()
 {
-    if (!m_connection.isConnected())
+    if (!bus().isConnected())
         co_return AuthorizationStatus::denied;
-    const QDBusPendingCall call = m_connection.asyncCall(serviceCall(QStringLiteral("GetServerInformation")),
-                                                         callTimeoutMilliseconds);
+    const QDBusPendingCall call =
+        bus().asyncCall(serviceCall(QStringLiteral("GetServerInformation")), callTimeoutMilliseconds);
     const QDBusMessage reply = co_await call;
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qCInfo(lcNotifications) << "no notification service:" << reply.errorMessage();
@@ -83,7 +104,7 @@ QCoro::Task<bool> DBusNotificationCenter::requestAuthorization(AuthorizationOpti
 
 QCoro::Task<void> DBusNotificationCenter::add(NotificationRequest request)
 {
-    if (!m_connection.isConnected())
+    if (!bus().isConnected())
         throw NotificationCenterError(QStringLiteral("The notification service cannot be reached."));
 
     QVariantMap hints;
@@ -97,7 +118,7 @@ QCoro::Task<void> DBusNotificationCenter::add(NotificationRequest request)
             << request.title << bodyText(request) << actions << hints << qint32(-1);
 
     const QPointer<DBusNotificationCenter> self(this);
-    const QDBusPendingCall call = m_connection.asyncCall(message, callTimeoutMilliseconds);
+    const QDBusPendingCall call = bus().asyncCall(message, callTimeoutMilliseconds);
     const QDBusMessage reply = co_await call;
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw NotificationCenterError(reply.errorMessage().isEmpty()

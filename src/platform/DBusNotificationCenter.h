@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QObject>
 
+#include <optional>
+
 /// The notification center over the desktop's org.freedesktop.Notifications service.
 ///
 /// Permission is `authorized` exactly when the service answers on the bus, else `denied`; the
@@ -23,8 +25,9 @@ public:
     static constexpr const char* objectPath = "/org/freedesktop/Notifications";
     static constexpr const char* interfaceName = "org.freedesktop.Notifications";
 
-    explicit DBusNotificationCenter(QDBusConnection connection = QDBusConnection::sessionBus(),
-                                    QObject* parent = nullptr);
+    /// Over the process's session bus (SessionBus), taken when the center is first used.
+    explicit DBusNotificationCenter(QObject* parent = nullptr);
+    explicit DBusNotificationCenter(QDBusConnection connection, QObject* parent = nullptr);
     ~DBusNotificationCenter() override;
 
     QCoro::Task<AuthorizationStatus> authorizationStatus() override;
@@ -38,8 +41,11 @@ private Q_SLOTS:
 
 private:
     void remember(const NotificationRequest& request, uint id);
+    /// The bus, listened to for the service's signals from the moment it is taken.
+    QDBusConnection& bus();
+    void listen(QDBusConnection connection);
 
-    QDBusConnection m_connection;
+    std::optional<QDBusConnection> m_connection;
     NotificationCenterDelegate* m_delegate = nullptr;
     QHash<QString, uint> m_idsByIdentifier;
     QHash<uint, NotificationRequest> m_requestsById;

@@ -4,6 +4,7 @@
 
 #include "platform/DBusNotificationCenter.h"
 #include "platform/NotificationCenterError.h"
+#include "platform/SessionBus.h"
 
 #include "support/platform/FakeNotificationServer.h"
 
@@ -136,6 +137,12 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // As the application starts: the centers below take the bus connected on a helper
+        // thread, and listen to it only when first used.
+        SessionBus::connectInBackground();
+        QVERIFY2(SessionBus::connection().isConnected(),
+                 "these tests need a private session bus: run them under dbus-run-session");
+        QCOMPARE(SessionBus::connection().name(), QDBusConnection::sessionBus().name());
         QVERIFY2(QDBusConnection::sessionBus().isConnected(),
                  "these tests need a private session bus: run them under dbus-run-session");
         QVERIFY2(!serviceIsOnTheBus(), "another notification service is on this bus");

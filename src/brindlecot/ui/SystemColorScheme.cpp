@@ -1,9 +1,11 @@
 #include "brindlecot/ui/SystemColorScheme.h"
 
+#include "platform/SessionBus.h"
+
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QCoreApplication>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
@@ -28,7 +30,7 @@ QVariant unwrap(QVariant value) {
 
 SystemColorScheme::SystemColorScheme(QObject* parent)
     : QObject(parent) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = SessionBus::connection();
     if (bus.isConnected()) {
         bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                     SLOT(onSettingChanged(QString, QString, QDBusVariant)));
@@ -61,7 +63,7 @@ bool SystemColorScheme::decide(std::optional<uint> portalValue, const QColor& pa
 }
 
 std::optional<uint> SystemColorScheme::readPortal() const {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = SessionBus::connection();
     if (!bus.isConnected())
         return std::nullopt;
     QDBusMessage call =
