@@ -152,12 +152,13 @@ PullRequestMenuModel::uniquePullRequests(const QList<PullRequest>& pullRequests)
     QHash<PullRequestID, qsizetype> positions;
     positions.reserve(pullRequests.size());
     for (const PullRequest& pullRequest : pullRequests) {
-        const auto found = positions.constFind(pullRequest.id());
-        if (found == positions.constEnd()) {
-            positions.insert(pullRequest.id(), unique.size());
+        // One lookup per record: a new slot holds 0, so a position is kept as one more than it is.
+        qsizetype& position = positions[pullRequest.id()];
+        if (position == 0) {
             unique.append(pullRequest);
-        } else if (pullRequest.updatedAt() > unique.at(*found).updatedAt()) {
-            unique[*found] = pullRequest;
+            position = unique.size();
+        } else if (pullRequest.updatedAt() > unique.at(position - 1).updatedAt()) {
+            unique[position - 1] = pullRequest;
         }
     }
     return unique;

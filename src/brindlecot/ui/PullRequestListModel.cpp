@@ -58,6 +58,16 @@ QHash<int, QByteArray> PullRequestListModel::roleNames() const {
 }
 
 void PullRequestListModel::setRows(const QList<PullRequestRow>& rows) {
+    // Nothing shown yet (the first list, say): all entries go in at once, sharing the given list.
+    if (m_rows.isEmpty()) {
+        if (!rows.isEmpty()) {
+            beginInsertRows({}, 0, int(rows.size()) - 1);
+            m_rows = rows;
+            endInsertRows();
+        }
+        return;
+    }
+
     // 1. Drop the entries whose pull request is gone, in runs from the back.
     QSet<PullRequestID> incoming;
     incoming.reserve(rows.size());
@@ -106,7 +116,7 @@ void PullRequestListModel::setRows(const QList<PullRequestRow>& rows) {
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
-    // 3. Nothing kept (the first list, say): all entries go in at once, sharing the given list.
+    // 3. Nothing kept: all entries go in at once, sharing the given list.
     if (m_rows.isEmpty()) {
         if (!rows.isEmpty()) {
             beginInsertRows({}, 0, int(rows.size()) - 1);
