@@ -211,8 +211,14 @@ void OptionsTest::actions() {
     QFETCH(QString, effect);
     MenuFixture fixture;
     fixture.notifier->setRequestAnswer(true);
+    // Both notification switches were turned off before: the start-up set-up leaves them so,
+    // and turning one on asks for permission, whenever the window's first refresh runs.
+    fixture.defaults->setStoredValue("notifications.unblocked", false);
+    fixture.defaults->setStoredValue("notifications.newPullRequests", false);
     PullRequestMenuView* view = fixture.build();
     view->show();
+    // The refresh that the showing starts has run.
+    QTRY_VERIFY(fixture.provider->calls(Operation::authentication) >= 1);
     QTRY_COMPARE(fixture.model()->state(), PullRequestMenuModel::State::loaded());
     QTRY_COMPARE(fixture.model()->isRefreshing(), false);
     PullRequestMenuModel* model = fixture.model();

@@ -288,6 +288,8 @@ void WindowTest::everyShowingRefreshes() {
     QVERIFY(first >= 1);
     view->hide();
     view->show();
+    // Not within the showing itself: the refresh waits for the window's frame.
+    QCOMPARE(fixture.provider->calls(Operation::authentication), first);
     QTRY_COMPARE(fixture.provider->calls(Operation::authentication), first + 1);
     QTRY_COMPARE(fixture.model()->isRefreshing(), false);
     view->hide();

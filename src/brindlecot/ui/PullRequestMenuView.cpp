@@ -28,12 +28,16 @@
 #include <QPainter>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include <chrono>
 
 namespace {
+
+// How long a showing waits for the window's first frame before the model hears of it anyway.
+constexpr std::chrono::milliseconds openingReportLimit{500};
 
 QWidget* divider(QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -296,6 +300,9 @@ void PullRequestMenuView::syncAlert() {
 void PullRequestMenuView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::surface(isDarkAppearance()));
+    // The next turn of the event loop comes after the whole window's frame.
+    if (m_openingPending)
+        QTimer::singleShot(0, this, &PullRequestMenuView::reportOpening);
 }
 
 void PullRequestMenuView::resizeEvent(QResizeEvent* event) {
@@ -307,5 +314,16 @@ void PullRequestMenuView::resizeEvent(QResizeEvent* event) {
 void PullRequestMenuView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_border->updateWindowBorder();
+    // The refresh that an opening starts runs gh, whose start competes for the machine with
+    // the window's first frame: the model hears of the opening once the window is painted
+    // (or after a while, should the window not be painted at all).
+    m_openingPending = true;
+    QTimer::singleShot(openingReportLimit, this, &PullRequestMenuView::reportOpening);
+}
+
+void PullRequestMenuView::reportOpening() {
+    if (!m_openingPending)
+        return;
+    m_openingPending = false;
     m_model->menuOpened();
 }

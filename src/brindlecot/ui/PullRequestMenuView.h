@@ -114,6 +114,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// Tells the model of a showing, once per showing that has not been told yet.
+    void reportOpening();
     void applyAppearance();
     void syncOverlays();
     void syncAlert();
@@ -128,6 +130,7 @@ private:
     bool m_darkMode = false;
     std::optional<bool> m_systemDarkOverride;
     SystemColorScheme* m_systemScheme = nullptr;
+    bool m_openingPending = false;
 
     WindowBorderView* m_border = nullptr;
     QWidget* m_column = nullptr;
