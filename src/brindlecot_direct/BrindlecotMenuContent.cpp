@@ -22,10 +22,7 @@ BrindlecotMenuContent::BrindlecotMenuContent(bool canCheckForUpdates, std::funct
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("BrindlecotMenuContent"));
-    // Screen readers name the popup by this. A window title would name it too, but on X11 Qt
-    // also writes a title in the legacy locale encoding, whose tables Xlib loads on first use:
-    // milliseconds before the first frame, for a title that no window manager shows on a popup.
-    setAccessibleName(QStringLiteral("Brindlecot"));
+    setWindowTitle(QStringLiteral("Brindlecot"));
     setFixedSize(popupSize);
     setFont(TextStyles::font(AppFont::geist, TextStyle::body));
 

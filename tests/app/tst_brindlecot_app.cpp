@@ -142,7 +142,6 @@ void TestBrindlecotApp::popupOpensAndCloses()
     QVERIFY(openPopup(popup, icon, pointer));
     QCOMPARE(popup->size(), QSize(470, 560));
     QVERIFY(popup->windowFlags().testFlag(Qt::Popup));
-    QCOMPARE(popup->accessibleName(), QStringLiteral("Brindlecot"));
     QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(popup->frameGeometry()));
     if (!icon.isEmpty())
         QVERIFY(popup->y() > icon.bottom());
