@@ -189,7 +189,15 @@ void VectorIconTest::samplesMatchTheSvgRenderer_data() {
     add("rotated large arc", svg("0 0 16 16", "<path d=\"M2 8A6 3 30 1 0 14 8Z\"/>"));
     add("rotated small arc", svg("0 0 16 16", "<path d=\"M2 8A6 3 -60 0 1 14 8Z\"/>"));
     add("arcs whose radii grow", svg("0 0 16 16", "<path d=\"M2 8A1 .5 20 0 1 14 8Z\"/>"));
+    // Arcs of one to four segments each way round, and quarter-turn rotations, whose angles
+    // are divided without trigonometry.
     add("three-quarter arc", svg("0 0 16 16", "<path d=\"M8 2A6 6 0 1 1 2 8L8 8Z\"/>"));
+    add("quarter arc against the sweep",
+        svg("0 0 16 16", "<path d=\"M8 2A6 6 0 0 0 2 8L8 8Z\"/>"));
+    add("half arc", svg("0 0 16 16", "<path d=\"M2 8A6 6 0 0 1 14 8Z\"/>"));
+    add("nearly whole arc", svg("0 0 16 16", "<path d=\"M8 2A6 6 0 1 0 9 2.08L8 8Z\"/>"));
+    add("arc rotated a quarter turn",
+        svg("0 0 16 16", "<path d=\"M8 1A3 7 90 0 1 8 15A3 7 -270 0 1 8 1Z\"/>"));
     add("relative arcs", svg("0 0 16 16", "<path d=\"m1 8a3.5 2 0 0 0 7 0 3.5 5 0 1 1 7 0z\"/>"));
     add("quadratic chain", svg("0 0 16 16", "<path d=\"M1 8Q4 1 8 8T15 8t-2 6Z\"/>"));
     add("cubic chain", svg("0 0 16 16", "<path d=\"M1 12C3 2 6 2 8 8S13 14 15 4s-4 8-7 9Z\"/>"));

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -155,8 +156,56 @@ private:
     const char* m_end;
 };
 
+/// An angle as its cosine and sine.
+struct Turn {
+    double c;
+    double s;
+};
+
+/// Half of `turn`, for a turn from none up to a whole one exclusive (so its half has a sine
+/// of at least 0), by the half-angle identities, each in the form that stays exact there.
+Turn halve(Turn turn) {
+    if (turn.c >= 0) {
+        const bool belowHalf = turn.s > 0 || (turn.s == 0 && turn.c > 0);
+        const double c = std::sqrt((1 + turn.c) / 2) * (belowHalf ? 1 : -1);
+        return {c, turn.s / (2 * c)};
+    }
+    const double s = std::sqrt((1 - turn.c) / 2);
+    return {turn.s / (2 * s), s};
+}
+
+/// The ellipse's rotation against the x axis: exact for quarter turns, the only ones icons
+/// use; any other goes through the maths library.
+Turn rotation(double degrees) {
+    const double reduced = degrees - 360 * double(qint64(degrees / 360));
+    for (const auto& [quarter, turn] : {std::pair{0.0, Turn{1, 0}}, {90.0, Turn{0, 1}},
+                                        {180.0, Turn{-1, 0}}, {270.0, Turn{0, -1}}}) {
+        if (reduced == quarter || reduced == quarter - 360)
+            return turn;
+    }
+    const double radians = qDegreesToRadians(reduced);
+    return {std::cos(radians), std::sin(radians)};
+}
+
+/// A third of `turn`, for a turn of more than a half and at most three quarters: Newton's
+/// method on sin 3a = 3 sin a - 4 sin³ a, whose slope stays well away from zero there.
+Turn third(Turn turn) {
+    double s = 0.93;
+    for (int i = 0; i < 8; ++i)
+        s -= (3 * s - 4 * s * s * s - turn.s) / (3 - 12 * s * s);
+    return {std::sqrt(std::max(0.0, 1 - s * s)), s};
+}
+
+Turn unit(double x, double y) {
+    const double length = std::sqrt(x * x + y * y);
+    return length > 0 ? Turn{x / length, y / length} : Turn{1, 0};
+}
+
 /// Appends an SVG elliptical arc as cubic Béziers of at most a quarter turn each, after the
-/// endpoint-to-centre conversion of the SVG implementation notes.
+/// endpoint-to-centre conversion of the SVG implementation notes. Angles stay cosines and
+/// sines throughout, divided by the identities of halves and thirds: drawing the icons then
+/// needs no trigonometry, whose code and tables in the maths library would otherwise stay in
+/// memory for the sake of a few arcs.
 void appendArc(QPainterPath& path, QPointF from, double rx, double ry, double degrees,
                bool largeArc, bool sweep, QPointF to) {
     if (from == to)
@@ -167,13 +216,11 @@ void appendArc(QPainterPath& path, QPointF from, double rx, double ry, double de
         path.lineTo(to);
         return;
     }
-    const double phi = qDegreesToRadians(std::fmod(degrees, 360.0));
-    const double cosPhi = std::cos(phi);
-    const double sinPhi = std::sin(phi);
+    const Turn phi = rotation(degrees);
     const double halfX = (from.x() - to.x()) / 2;
     const double halfY = (from.y() - to.y()) / 2;
-    const double x1 = cosPhi * halfX + sinPhi * halfY;
-    const double y1 = -sinPhi * halfX + cosPhi * halfY;
+    const double x1 = phi.c * halfX + phi.s * halfY;
+    const double y1 = -phi.s * halfX + phi.c * halfY;
 
     // Radii too small to reach the end point grow until they just do.
     const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
@@ -189,38 +236,58 @@ void appendArc(QPainterPath& path, QPointF from, double rx, double ry, double de
         factor = -factor;
     const double centreX1 = factor * rx * y1 / ry;
     const double centreY1 = -factor * ry * x1 / rx;
-    const double centreX = cosPhi * centreX1 - sinPhi * centreY1 + (from.x() + to.x()) / 2;
-    const double centreY = sinPhi * centreX1 + cosPhi * centreY1 + (from.y() + to.y()) / 2;
+    const double centreX = phi.c * centreX1 - phi.s * centreY1 + (from.x() + to.x()) / 2;
+    const double centreY = phi.s * centreX1 + phi.c * centreY1 + (from.y() + to.y()) / 2;
 
-    const double start = std::atan2((y1 - centreY1) / ry, (x1 - centreX1) / rx);
-    double turn = std::atan2((-y1 - centreY1) / ry, (-x1 - centreX1) / rx) - start;
-    if (sweep && turn < 0)
-        turn += 2 * M_PI;
-    else if (!sweep && turn > 0)
-        turn -= 2 * M_PI;
+    // Where the arc starts and ends on the unit circle, and how far it turns in the direction
+    // of the sweep (positive angles with the sweep flag): from none up to a whole turn.
+    const Turn start = unit((x1 - centreX1) / rx, (y1 - centreY1) / ry);
+    const Turn end = unit((-x1 - centreX1) / rx, (-y1 - centreY1) / ry);
+    const double direction = sweep ? 1 : -1;
+    const Turn whole{start.c * end.c + start.s * end.s,
+                     direction * (start.c * end.s - start.s * end.c)};
 
-    const auto pointAt = [&](double angle) {
-        const double x = rx * std::cos(angle);
-        const double y = ry * std::sin(angle);
-        return QPointF(centreX + cosPhi * x - sinPhi * y, centreY + sinPhi * x + cosPhi * y);
+    // As few equal segments as keep each within a quarter turn, as the SVG renderer draws
+    // them; the slack keeps an exact quarter turn in one segment despite rounding.
+    constexpr double slack = 1e-9;
+    Turn step = whole;
+    int segments = 1;
+    if (whole.s >= -slack && whole.c < -slack) {
+        step = halve(whole);
+        segments = 2;
+    } else if (whole.s < -slack && whole.c <= slack) {
+        step = third(whole);
+        segments = 3;
+    } else if (whole.s < -slack) {
+        step = halve(halve(whole));
+        segments = 4;
+    }
+    // The control points sit 4/3 tan(step / 4) of the radius along the tangents.
+    const Turn halfStep = halve(step);
+    const double handle = direction * 4.0 / 3.0 * halfStep.s / (1 + halfStep.c);
+
+    const auto pointAt = [&](Turn angle) {
+        const double x = rx * angle.c;
+        const double y = ry * angle.s;
+        return QPointF(centreX + phi.c * x - phi.s * y, centreY + phi.s * x + phi.c * y);
     };
-    const auto tangentAt = [&](double angle) {
-        const double x = -rx * std::sin(angle);
-        const double y = ry * std::cos(angle);
-        return QPointF(cosPhi * x - sinPhi * y, sinPhi * x + cosPhi * y);
+    const auto tangentAt = [&](Turn angle) {
+        const double x = -rx * angle.s;
+        const double y = ry * angle.c;
+        return QPointF(phi.c * x - phi.s * y, phi.s * x + phi.c * y);
     };
-    // The slack keeps an exact quarter turn in one segment despite rounding.
-    const int segments = std::max(1, int(std::ceil(std::abs(turn) / (M_PI / 2) - 1e-9)));
-    const double step = turn / segments;
-    const double handle = 4.0 / 3.0 * std::tan(step / 4);
-    double angle = start;
+    const Turn signedStep{step.c, direction * step.s};
+    Turn angle = start;
     QPointF point = from;
     for (int i = 1; i <= segments; ++i) {
-        const double next = i == segments ? start + turn : angle + step;
-        const QPointF end = i == segments ? to : pointAt(next);
-        path.cubicTo(point + handle * tangentAt(angle), end - handle * tangentAt(next), end);
+        const Turn next =
+            i == segments ? end
+                          : Turn{angle.c * signedStep.c - angle.s * signedStep.s,
+                                 angle.s * signedStep.c + angle.c * signedStep.s};
+        const QPointF target = i == segments ? to : pointAt(next);
+        path.cubicTo(point + handle * tangentAt(angle), target - handle * tangentAt(next), target);
         angle = next;
-        point = end;
+        point = target;
     }
 }
 
