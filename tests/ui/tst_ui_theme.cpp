@@ -1,4 +1,5 @@
 #include "brindlecot/ui/CardSurface.h"
+#include "brindlecot/ui/Spinner.h"
 #include "brindlecot/ui/SystemColorScheme.h"
 #include "brindlecot/ui/Theme.h"
 
@@ -8,6 +9,7 @@
 #include <QDBusVariant>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 #include <QVBoxLayout>
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void colours();
     void paletteFollowsTheAppearance();
     void cardBorderStaysInsideTheCard();
+    void spinnerDrawsFadingRoundSpokes();
 };
 
 void ThemeTest::darkRule_data() {
@@ -179,6 +182,51 @@ void ThemeTest::cardBorderStaysInsideTheCard() {
     QVERIFY(outside.alpha() < 255 || outside != QColor(255, 0, 255));
     const QColor middle = image.pixelColor(int(100 * ratio), int(80 * ratio));
     QCOMPARE(middle, QColor(255, 0, 255));
+}
+
+void ThemeTest::spinnerDrawsFadingRoundSpokes() {
+    Spinner spinner;
+    QPalette palette = spinner.palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    spinner.setPalette(palette);
+    QImage drawn(spinner.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    spinner.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+
+    // The yardstick: eight lines, two pixels wide with round caps, from 0.45 to 0.85 of the
+    // radius, each an eighth of a turn on from the one before, fading behind the first.
+    QImage expected(spinner.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(8, 8);
+        for (int i = 0; i < 8; ++i) {
+            const int age = (8 - i) % 8;
+            QColor colour(Qt::black);
+            colour.setAlphaF(float(1.0 - age / 8.0 * 0.85));
+            painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
+            painter.save();
+            painter.rotate(45.0 * i);
+            painter.drawLine(QPointF(0, -8 * 0.45), QPointF(0, -8 * 0.85));
+            painter.restore();
+        }
+    }
+    int worst = 0;
+    QPoint worstAt;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const int difference = std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(expected.pixel(x, y)));
+            if (difference > worst) {
+                worst = difference;
+                worstAt = QPoint(x, y);
+            }
+        }
+    }
+    QVERIFY2(worst <= 24, qPrintable(QStringLiteral("alpha differs by %1 at (%2, %3)")
+                                         .arg(worst).arg(worstAt.x()).arg(worstAt.y())));
+    // The newest spoke points straight up, at full strength.
+    QCOMPARE(qAlpha(drawn.pixel(7, 2)) + qAlpha(drawn.pixel(8, 2)) > 200, true);
 }
 
 QTEST_MAIN(ThemeTest)
