@@ -274,7 +274,9 @@ template <typename Field> double median(std::vector<Run> runs, Field field) {
 BENCHMARK(startToFirstRows)
     ->Name("startToFirstRows/brindlecot_1000_rows_beside_bare_window")
     ->UseManualTime()
-    ->Iterations(15)
+    // Start-up times on a shared machine scatter by tens of percent from run to run: enough
+    // runs that the medians hold still.
+    ->Iterations(25)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
