@@ -58,13 +58,17 @@ QHash<int, QByteArray> PullRequestListModel::roleNames() const {
 }
 
 void PullRequestListModel::setRows(const QList<PullRequestRow>& rows) {
-    // Nothing shown yet (the first list, say): all entries go in at once, sharing the given list.
+    // With nothing kept, all entries go in at once, sharing the given list.
+    const auto insertAll = [&] {
+        if (rows.isEmpty())
+            return;
+        beginInsertRows({}, 0, int(rows.size()) - 1);
+        m_rows = rows;
+        endInsertRows();
+    };
+    // Nothing shown yet (the first list, say).
     if (m_rows.isEmpty()) {
-        if (!rows.isEmpty()) {
-            beginInsertRows({}, 0, int(rows.size()) - 1);
-            m_rows = rows;
-            endInsertRows();
-        }
+        insertAll();
         return;
     }
 
@@ -87,7 +91,13 @@ void PullRequestListModel::setRows(const QList<PullRequestRow>& rows) {
         i = first - 1;
     }
 
-    // 2. Put the kept entries into their new relative order in one layout change, carrying
+    // 2. Nothing kept.
+    if (m_rows.isEmpty()) {
+        insertAll();
+        return;
+    }
+
+    // 3. Put the kept entries into their new relative order in one layout change, carrying
     //    persistent indexes along (one move per entry would cost a view relayout each).
     QHash<PullRequestID, qsizetype> newPosition;
     newPosition.reserve(rows.size());
@@ -114,16 +124,6 @@ void PullRequestListModel::setRows(const QList<PullRequestRow>& rows) {
             after.append(index(place.value(id)));
         changePersistentIndexList(before, after);
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    }
-
-    // 3. Nothing kept: all entries go in at once, sharing the given list.
-    if (m_rows.isEmpty()) {
-        if (!rows.isEmpty()) {
-            beginInsertRows({}, 0, int(rows.size()) - 1);
-            m_rows = rows;
-            endInsertRows();
-        }
-        return;
     }
 
     // 4. Walk the new order: kept entries are in place, new ones go in as runs.
