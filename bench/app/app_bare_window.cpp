@@ -17,8 +17,7 @@ public:
     BareWindow() { resize(470, 560); }
 
 protected:
-    void paintEvent(QPaintEvent* event) override
-    {
+    void paintEvent(QPaintEvent* event) override {
         QWidget::paintEvent(event);
         if (m_reported)
             return;
@@ -36,8 +35,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     BareWindow window;
     window.show();

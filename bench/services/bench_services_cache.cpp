@@ -14,20 +14,20 @@ namespace {
 
 constexpr int pullRequestCount = 1000;
 
-void saveSnapshot(benchmark::State& state)
-{
+void saveSnapshot(benchmark::State& state) {
     QTemporaryDir dir;
-    const PullRequestDiskCache cache(QUrl::fromLocalFile(dir.filePath(QStringLiteral("app/pull-requests.json"))));
+    const PullRequestDiskCache cache(
+        QUrl::fromLocalFile(dir.filePath(QStringLiteral("app/pull-requests.json"))));
     const CachedPullRequestSnapshot snapshot = sampleSnapshot(pullRequestCount, 1);
     for (auto _ : state)
         cache.save(snapshot);
     state.counters["bytes"] = double(QFile(cache.fileURL().toLocalFile()).size());
 }
 
-void restoreSnapshot(benchmark::State& state)
-{
+void restoreSnapshot(benchmark::State& state) {
     QTemporaryDir dir;
-    const PullRequestDiskCache cache(QUrl::fromLocalFile(dir.filePath(QStringLiteral("app/pull-requests.json"))));
+    const PullRequestDiskCache cache(
+        QUrl::fromLocalFile(dir.filePath(QStringLiteral("app/pull-requests.json"))));
     cache.save(sampleSnapshot(pullRequestCount, 1));
     for (auto _ : state) {
         // As the model does at start: read the whole file, then decode it.
@@ -36,7 +36,8 @@ void restoreSnapshot(benchmark::State& state)
             state.SkipWithError("cache file missing");
             return;
         }
-        const CachedPullRequestSnapshot snapshot = CachedPullRequestSnapshot::fromJsonBytes(file.readAll());
+        const CachedPullRequestSnapshot snapshot =
+            CachedPullRequestSnapshot::fromJsonBytes(file.readAll());
         benchmark::DoNotOptimize(snapshot.pullRequests.size());
     }
 }

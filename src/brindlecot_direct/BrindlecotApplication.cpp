@@ -5,8 +5,7 @@
 #include "brindlecot/ui/AppNotificationCenter.h"
 #include "platform/NotificationCenter.h"
 
-void BrindlecotApplication::initialize()
-{
+void BrindlecotApplication::initialize() {
     AppFonts::registerBundledFonts();
     AppNotificationCenter::shared()->setDelegate(&NotificationPresentationDelegate::shared());
 }

@@ -19,8 +19,7 @@
 #include <cstdio>
 
 BrindlecotDirectApp::BrindlecotDirectApp(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     BrindlecotApplication::initialize();
     m_updateManager = std::make_unique<UpdateManager>();
 
@@ -31,11 +30,14 @@ BrindlecotDirectApp::BrindlecotDirectApp(QObject* parent)
     };
 
     m_trayMenu = std::make_unique<QMenu>();
-    m_checkForUpdates = m_trayMenu->addAction(QStringLiteral("Check for Updates…"), this, checkForUpdates);
+    m_checkForUpdates =
+        m_trayMenu->addAction(QStringLiteral("Check for Updates…"), this, checkForUpdates);
     m_trayMenu->addSeparator();
-    m_quit = m_trayMenu->addAction(QStringLiteral("Quit"), QCoreApplication::instance(), &QCoreApplication::quit);
+    m_quit = m_trayMenu->addAction(QStringLiteral("Quit"), QCoreApplication::instance(),
+                                   &QCoreApplication::quit);
 
-    m_content = std::make_unique<BrindlecotMenuContent>(m_updateManager->canCheckForUpdates(), checkForUpdates);
+    m_content = std::make_unique<BrindlecotMenuContent>(m_updateManager->canCheckForUpdates(),
+                                                        checkForUpdates);
     connect(m_updateManager.get(), &UpdateManager::canCheckForUpdatesChanged, this,
             &BrindlecotDirectApp::canCheckForUpdatesChanged);
     canCheckForUpdatesChanged(m_updateManager->canCheckForUpdates());
@@ -44,33 +46,33 @@ BrindlecotDirectApp::BrindlecotDirectApp(QObject* parent)
     m_colorScheme = SystemColorScheme::shared();
     m_label = std::make_unique<BrindlecotMenuLabel>(m_trayIcon.get(), m_colorScheme);
     m_trayIcon->setContextMenu(m_trayMenu.get());
-    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            toggleMenuWindow();
-    });
+    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    toggleMenuWindow();
+            });
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        std::fputs("brindlecot: no system tray was found; the icon appears once the desktop offers one "
-                   "(on GNOME, the AppIndicator extension)\n",
-                   stderr);
+        std::fputs(
+            "brindlecot: no system tray was found; the icon appears once the desktop offers one "
+            "(on GNOME, the AppIndicator extension)\n",
+            stderr);
     m_trayIcon->show();
 
     if (FirstPaintReport::isRequested()) {
         PullRequestMenuModel* model = m_content->menuView()->model();
-        m_firstPaintReport = std::make_unique<FirstPaintReport>(m_content.get(),
-                                                                [model] { return !model->rows().isEmpty(); });
+        m_firstPaintReport = std::make_unique<FirstPaintReport>(
+            m_content.get(), [model] { return !model->rows().isEmpty(); });
         m_content->showAt(QRect(), QCursor::pos());
     }
 }
 
 BrindlecotDirectApp::~BrindlecotDirectApp() = default;
 
-void BrindlecotDirectApp::toggleMenuWindow()
-{
+void BrindlecotDirectApp::toggleMenuWindow() {
     m_content->toggle(m_trayIcon->geometry(), QCursor::pos());
 }
 
-void BrindlecotDirectApp::canCheckForUpdatesChanged(bool canCheckForUpdates)
-{
+void BrindlecotDirectApp::canCheckForUpdatesChanged(bool canCheckForUpdates) {
     m_checkForUpdates->setEnabled(canCheckForUpdates);
     m_content->setCanCheckForUpdates(canCheckForUpdates);
 }

@@ -44,7 +44,8 @@ private:
     QAction* m_quit = nullptr;
     std::unique_ptr<BrindlecotMenuContent> m_content;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
-    SystemColorScheme* m_colorScheme = nullptr; // shared with the menu window, owned by the application
+    SystemColorScheme* m_colorScheme =
+        nullptr; // shared with the menu window, owned by the application
     std::unique_ptr<BrindlecotMenuLabel> m_label;
     std::unique_ptr<FirstPaintReport> m_firstPaintReport;
 };

@@ -17,10 +17,9 @@ constexpr qint64 reopenGuardMs = 350;
 
 } // namespace
 
-BrindlecotMenuContent::BrindlecotMenuContent(bool canCheckForUpdates, std::function<void()> checkForUpdates,
-                                             QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
-{
+BrindlecotMenuContent::BrindlecotMenuContent(bool canCheckForUpdates,
+                                             std::function<void()> checkForUpdates, QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("BrindlecotMenuContent"));
     setWindowTitle(QStringLiteral("Brindlecot"));
     setFixedSize(popupSize);
@@ -32,13 +31,11 @@ BrindlecotMenuContent::BrindlecotMenuContent(bool canCheckForUpdates, std::funct
     layout->addWidget(m_view);
 }
 
-void BrindlecotMenuContent::setCanCheckForUpdates(bool canCheckForUpdates)
-{
+void BrindlecotMenuContent::setCanCheckForUpdates(bool canCheckForUpdates) {
     m_view->setCanCheckForUpdates(canCheckForUpdates);
 }
 
-void BrindlecotMenuContent::toggle(const QRect& trayIconGeometry, const QPoint& pointer)
-{
+void BrindlecotMenuContent::toggle(const QRect& trayIconGeometry, const QPoint& pointer) {
     if (isVisible()) {
         hide();
         return;
@@ -48,8 +45,7 @@ void BrindlecotMenuContent::toggle(const QRect& trayIconGeometry, const QPoint& 
     showAt(trayIconGeometry, pointer);
 }
 
-void BrindlecotMenuContent::showAt(const QRect& trayIconGeometry, const QPoint& pointer)
-{
+void BrindlecotMenuContent::showAt(const QRect& trayIconGeometry, const QPoint& pointer) {
     const QPoint anchor = trayIconGeometry.isEmpty() ? pointer : trayIconGeometry.center();
     QScreen* screen = QGuiApplication::screenAt(anchor);
     if (!screen)
@@ -61,8 +57,7 @@ void BrindlecotMenuContent::showAt(const QRect& trayIconGeometry, const QPoint& 
     activateWindow();
 }
 
-void BrindlecotMenuContent::keyPressEvent(QKeyEvent* event)
-{
+void BrindlecotMenuContent::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         hide();
         return;
@@ -70,14 +65,12 @@ void BrindlecotMenuContent::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void BrindlecotMenuContent::showEvent(QShowEvent* event)
-{
+void BrindlecotMenuContent::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Q_EMIT opened();
 }
 
-void BrindlecotMenuContent::hideEvent(QHideEvent* event)
-{
+void BrindlecotMenuContent::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_sinceHidden.start();
 }

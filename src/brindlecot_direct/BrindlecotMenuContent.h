@@ -21,7 +21,8 @@ class BrindlecotMenuContent : public QWidget {
 public:
     static constexpr QSize popupSize{470, 560};
 
-    BrindlecotMenuContent(bool canCheckForUpdates, std::function<void()> checkForUpdates, QWidget* parent = nullptr);
+    BrindlecotMenuContent(bool canCheckForUpdates, std::function<void()> checkForUpdates,
+                          QWidget* parent = nullptr);
 
     void setCanCheckForUpdates(bool canCheckForUpdates);
     PullRequestMenuView* menuView() const { return m_view; }

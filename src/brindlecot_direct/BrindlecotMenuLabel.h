@@ -17,7 +17,8 @@ class BrindlecotMenuLabel : public QObject {
 
 public:
     /// Dresses `trayIcon` now and whenever `colorScheme` changes; neither is owned.
-    BrindlecotMenuLabel(QSystemTrayIcon* trayIcon, SystemColorScheme* colorScheme, QObject* parent = nullptr);
+    BrindlecotMenuLabel(QSystemTrayIcon* trayIcon, SystemColorScheme* colorScheme,
+                        QObject* parent = nullptr);
 
     static QString accessibleName() { return QStringLiteral("Brindlecot"); }
     static QString iconName() { return QStringLiteral("git-pull-request"); }

@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QUrl>
 #include <QtPlugin>
+#include <QUrl>
 
 #include <functional>
 #include <memory>

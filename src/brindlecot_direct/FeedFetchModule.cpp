@@ -13,31 +13,31 @@ namespace {
 class NetworkFeedFetch final : public FeedFetch {
 public:
     void get(const QUrl& address, const QString& userAgent,
-             std::function<void(const FeedAnswer&)> done) override
-    {
+             std::function<void(const FeedAnswer&)> done) override {
         QNetworkRequest request(address);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
         QNetworkReply* reply = m_network.get(request);
         m_reply = reply;
-        QObject::connect(reply, &QNetworkReply::finished, &m_receiver, [this, reply, done = std::move(done)] {
-            FeedAnswer answer;
-            answer.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            answer.failed = reply->error() != QNetworkReply::NoError;
-            answer.errorText = reply->errorString();
-            // An aborted reply is closed and has nothing to read.
-            if (reply->isOpen())
-                answer.body = reply->readAll();
-            reply->deleteLater();
-            if (m_reply == reply)
-                m_reply = nullptr;
-            done(answer);
-        });
+        QObject::connect(reply, &QNetworkReply::finished, &m_receiver,
+                         [this, reply, done = std::move(done)] {
+                             FeedAnswer answer;
+                             answer.httpStatus =
+                                 reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                             answer.failed = reply->error() != QNetworkReply::NoError;
+                             answer.errorText = reply->errorString();
+                             // An aborted reply is closed and has nothing to read.
+                             if (reply->isOpen())
+                                 answer.body = reply->readAll();
+                             reply->deleteLater();
+                             if (m_reply == reply)
+                                 m_reply = nullptr;
+                             done(answer);
+                         });
     }
 
-    void abort() override
-    {
+    void abort() override {
         if (m_reply)
             m_reply->abort();
     }

@@ -6,22 +6,19 @@
 
 #include <cstdio>
 
-bool FirstPaintReport::isRequested()
-{
+bool FirstPaintReport::isRequested() {
     return !qEnvironmentVariableIsEmpty("BRINDLECOT_REPORT_FIRST_PAINT");
 }
 
 FirstPaintReport::FirstPaintReport(QWidget* window, std::function<bool()> hasRows, QObject* parent)
     : QObject(parent)
     , m_window(window)
-    , m_hasRows(std::move(hasRows))
-{
+    , m_hasRows(std::move(hasRows)) {
     // The rows are drawn by widgets deep inside the window: watch every paint in the process.
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-bool FirstPaintReport::eventFilter(QObject* watched, QEvent* event)
-{
+bool FirstPaintReport::eventFilter(QObject* watched, QEvent* event) {
     if (m_reported || event->type() != QEvent::Paint || !m_window)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);

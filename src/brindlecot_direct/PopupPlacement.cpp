@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-QPoint PopupPlacement::topLeft(const QRect& trayIconGeometry, const QPoint& pointer, const QRect& availableArea,
-                               const QSize& popupSize)
-{
+QPoint PopupPlacement::topLeft(const QRect& trayIconGeometry, const QPoint& pointer,
+                               const QRect& availableArea, const QSize& popupSize) {
     // The tray's geometry is empty on the StatusNotifierItem path: the pointer is the best anchor.
-    const QRect anchor = trayIconGeometry.isEmpty() ? QRect(pointer, QSize(1, 1)) : trayIconGeometry;
+    const QRect anchor =
+        trayIconGeometry.isEmpty() ? QRect(pointer, QSize(1, 1)) : trayIconGeometry;
     const bool opensUpwards = anchor.center().y() > availableArea.center().y();
 
     int x = anchor.center().x() - popupSize.width() / 2;

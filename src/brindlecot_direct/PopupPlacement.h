@@ -11,6 +11,6 @@
 /// panels free). A popup larger than the area keeps its top-left corner inside it.
 class PopupPlacement {
 public:
-    static QPoint topLeft(const QRect& trayIconGeometry, const QPoint& pointer, const QRect& availableArea,
-                          const QSize& popupSize);
+    static QPoint topLeft(const QRect& trayIconGeometry, const QPoint& pointer,
+                          const QRect& availableArea, const QSize& popupSize);
 };

@@ -10,9 +10,7 @@ class UpdateCheckError : public std::runtime_error {
 public:
     explicit UpdateCheckError(const QString& message)
         : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
+        , m_message(message) {}
 
     QString message() const { return m_message; }
 

@@ -3,16 +3,15 @@
 #include "brindlecot_direct/ReleaseFeed.h"
 #include "brindlecot_direct/UpdateCheckError.h"
 
-UpdateCheckResult UpdateCheckResult::failure(QString reason)
-{
+UpdateCheckResult UpdateCheckResult::failure(QString reason) {
     UpdateCheckResult result;
     result.kind = Kind::failed;
     result.reason = std::move(reason);
     return result;
 }
 
-UpdateCheckResult UpdateCheckResult::decide(const QByteArray& feedDocument, const QVersionNumber& currentVersion)
-{
+UpdateCheckResult UpdateCheckResult::decide(const QByteArray& feedDocument,
+                                            const QVersionNumber& currentVersion) {
     ReleaseFeed feed;
     try {
         feed = ReleaseFeed::fromJson(feedDocument);

@@ -22,7 +22,8 @@ struct UpdateCheckResult {
     /// Decides from a fetched feed document and the running version. A newer feed version
     /// is an offer; the same or an older one means up to date; a document that is not a
     /// valid feed is a failure with its reason, never an offer.
-    static UpdateCheckResult decide(const QByteArray& feedDocument, const QVersionNumber& currentVersion);
+    static UpdateCheckResult decide(const QByteArray& feedDocument,
+                                    const QVersionNumber& currentVersion);
 
     friend bool operator==(const UpdateCheckResult&, const UpdateCheckResult&) = default;
 };

@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-QMessageBox* UpdateDialog::create(const UpdateCheckResult& result, const QVersionNumber& currentVersion)
-{
+QMessageBox* UpdateDialog::create(const UpdateCheckResult& result,
+                                  const QVersionNumber& currentVersion) {
     auto* box = new QMessageBox();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
@@ -15,19 +15,22 @@ QMessageBox* UpdateDialog::create(const UpdateCheckResult& result, const QVersio
     case UpdateCheckResult::Kind::upToDate:
         box->setIcon(QMessageBox::Information);
         box->setText(QStringLiteral("You're up to date."));
-        box->setInformativeText(QStringLiteral("Brindlecot %1 is the newest version.").arg(currentVersion.toString()));
+        box->setInformativeText(
+            QStringLiteral("Brindlecot %1 is the newest version.").arg(currentVersion.toString()));
         box->setStandardButtons(QMessageBox::Ok);
         break;
     case UpdateCheckResult::Kind::updateAvailable: {
         box->setIcon(QMessageBox::Information);
         box->setText(QStringLiteral("A new version of Brindlecot is available."));
-        box->setInformativeText(QStringLiteral("Brindlecot %1 is available; you have %2.")
-                                    .arg(result.latestVersion.toString(), currentVersion.toString()));
+        box->setInformativeText(
+            QStringLiteral("Brindlecot %1 is available; you have %2.")
+                .arg(result.latestVersion.toString(), currentVersion.toString()));
         QPushButton* download = box->addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
         box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
         box->setDefaultButton(download);
         const QUrl page = result.releasePage;
-        QObject::connect(download, &QPushButton::clicked, box, [page] { QDesktopServices::openUrl(page); });
+        QObject::connect(download, &QPushButton::clicked, box,
+                         [page] { QDesktopServices::openUrl(page); });
         break;
     }
     case UpdateCheckResult::Kind::failed:

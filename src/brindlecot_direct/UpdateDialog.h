@@ -10,5 +10,6 @@ class QMessageBox;
 /// closed, and for an offer its "Download" button opens the release page in the browser.
 class UpdateDialog {
 public:
-    static QMessageBox* create(const UpdateCheckResult& result, const QVersionNumber& currentVersion);
+    static QMessageBox* create(const UpdateCheckResult& result,
+                               const QVersionNumber& currentVersion);
 };

@@ -10,16 +10,14 @@
 #include <QPluginLoader>
 #include <QTimer>
 
-Updater::Configuration Updater::builtInConfiguration()
-{
+Updater::Configuration Updater::builtInConfiguration() {
     Configuration configuration;
     configuration.feedAddress = QUrl(QStringLiteral(BRINDLECOT_UPDATE_FEED_URL));
     configuration.currentVersion = QVersionNumber::fromString(QStringLiteral(BRINDLECOT_VERSION));
     return configuration;
 }
 
-QString Updater::defaultFetchModule()
-{
+QString Updater::defaultFetchModule() {
     const QString name = QStringLiteral(BRINDLECOT_FETCH_MODULE_NAME);
     if (QCoreApplication::instance()) {
         const QDir application(QCoreApplication::applicationDirPath());
@@ -35,51 +33,48 @@ QString Updater::defaultFetchModule()
 
 Updater::Updater(Configuration configuration, QObject* parent)
     : QObject(parent)
-    , m_configuration(std::move(configuration))
-{
-}
+    , m_configuration(std::move(configuration)) {}
 
 // The fetch goes first and so calls back no one; the module stays loaded, as other
 // updaters may still use it.
-Updater::~Updater()
-{
+Updater::~Updater() {
     m_fetch.reset();
     delete m_dialog;
 }
 
-void Updater::start()
-{
+void Updater::start() {
     if (m_started)
         return;
     m_started = true;
     setCanCheckForUpdates(true);
 }
 
-void Updater::setCanCheckForUpdates(bool value)
-{
+void Updater::setCanCheckForUpdates(bool value) {
     if (m_canCheckForUpdates == value)
         return;
     m_canCheckForUpdates = value;
     Q_EMIT canCheckForUpdatesChanged(value);
 }
 
-void Updater::checkForUpdates()
-{
+void Updater::checkForUpdates() {
     if (!m_canCheckForUpdates)
         return;
     const QUrl& feed = m_configuration.feedAddress;
     const bool secure = feed.scheme() == QLatin1String("https");
-    const bool loopbackHttp = m_configuration.allowsInsecureFeed && feed.scheme() == QLatin1String("http");
+    const bool loopbackHttp =
+        m_configuration.allowsInsecureFeed && feed.scheme() == QLatin1String("http");
     if (!feed.isValid() || feed.host().isEmpty() || !(secure || loopbackHttp)) {
-        finish(UpdateCheckResult::failure(QStringLiteral("The update feed address is not an https address.")));
+        finish(UpdateCheckResult::failure(
+            QStringLiteral("The update feed address is not an https address.")));
         return;
     }
 
     setCanCheckForUpdates(false);
     if (!loadFetch()) {
         setCanCheckForUpdates(true);
-        finish(UpdateCheckResult::failure(QStringLiteral("Unable to load the update check's network module %1: %2")
-                                              .arg(fetchModuleFile(), m_module->errorString())));
+        finish(UpdateCheckResult::failure(
+            QStringLiteral("Unable to load the update check's network module %1: %2")
+                .arg(fetchModuleFile(), m_module->errorString())));
         return;
     }
     if (!m_deadline) {
@@ -95,18 +90,18 @@ void Updater::checkForUpdates()
     m_timedOut = false;
     m_fetching = true;
     // Never follows a redirect from https to plain http.
-    m_fetch->get(feed, QStringLiteral("Brindlecot/%1").arg(m_configuration.currentVersion.toString()),
+    m_fetch->get(feed,
+                 QStringLiteral("Brindlecot/%1").arg(m_configuration.currentVersion.toString()),
                  [this](const FeedAnswer& answer) { answered(answer); });
     m_deadline->start(m_configuration.timeout);
 }
 
-QString Updater::fetchModuleFile() const
-{
-    return m_configuration.fetchModule.isEmpty() ? defaultFetchModule() : m_configuration.fetchModule;
+QString Updater::fetchModuleFile() const {
+    return m_configuration.fetchModule.isEmpty() ? defaultFetchModule()
+                                                 : m_configuration.fetchModule;
 }
 
-bool Updater::loadFetch()
-{
+bool Updater::loadFetch() {
     if (m_fetch)
         return true;
     // Loaded on first use: most runs never check, and the network stack is not free to map.
@@ -117,23 +112,24 @@ bool Updater::loadFetch()
     return m_fetch != nullptr;
 }
 
-UpdateCheckResult Updater::resultOf(const FeedAnswer& answer) const
-{
+UpdateCheckResult Updater::resultOf(const FeedAnswer& answer) const {
     if (m_timedOut)
-        return UpdateCheckResult::failure(QStringLiteral("The update server did not answer in time."));
+        return UpdateCheckResult::failure(
+            QStringLiteral("The update server did not answer in time."));
     // An answer with an error status says more than the transfer error it also raises.
     const int status = answer.httpStatus;
     if (status != 0 && status != 200)
-        return UpdateCheckResult::failure(QStringLiteral("The update server answered with status %1.").arg(status));
+        return UpdateCheckResult::failure(
+            QStringLiteral("The update server answered with status %1.").arg(status));
     if (answer.failed)
-        return UpdateCheckResult::failure(QStringLiteral("Unable to read the update feed: %1").arg(answer.errorText));
+        return UpdateCheckResult::failure(
+            QStringLiteral("Unable to read the update feed: %1").arg(answer.errorText));
     if (status != 200)
         return UpdateCheckResult::failure(QStringLiteral("The update server gave no answer."));
     return UpdateCheckResult::decide(answer.body, m_configuration.currentVersion);
 }
 
-void Updater::answered(const FeedAnswer& answer)
-{
+void Updater::answered(const FeedAnswer& answer) {
     if (!m_fetching)
         return;
     m_fetching = false;
@@ -143,8 +139,7 @@ void Updater::answered(const FeedAnswer& answer)
     finish(result);
 }
 
-void Updater::finish(const UpdateCheckResult& result)
-{
+void Updater::finish(const UpdateCheckResult& result) {
     delete m_dialog;
     m_dialog = UpdateDialog::create(result, m_configuration.currentVersion);
     m_dialog->show();

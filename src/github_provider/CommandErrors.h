@@ -10,16 +10,12 @@
 class CommandLaunchError : public std::runtime_error {
 public:
     explicit CommandLaunchError(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+        : std::runtime_error(message.toStdString()) {}
 };
 
 /// The output of a started program could not be read. `what()` is the facility's description.
 class CommandReadError : public std::runtime_error {
 public:
     explicit CommandReadError(const QString& message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+        : std::runtime_error(message.toStdString()) {}
 };

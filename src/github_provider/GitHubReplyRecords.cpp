@@ -236,8 +236,8 @@ CheckContext CheckContext::read(JsonStreamReader& json) {
         else if (isName(name, "createdAt"))
             context.createdAt = json.readOptionalDateTime();
         else if (isName(name, "checkSuite"))
-            context.checkSuite = json.skipNull() ? std::nullopt
-                                                 : std::optional(readCheckSuite(json));
+            context.checkSuite =
+                json.skipNull() ? std::nullopt : std::optional(readCheckSuite(json));
     });
     return context;
 }
@@ -390,7 +390,8 @@ Search Search::read(JsonStreamReader& json) {
             hasPageInfo = true;
         } else if (isName(name, "nodes")) {
             // A page runs to megabytes: its pull requests may be read on several threads.
-            search.nodes = json.readLargeList([](JsonStreamReader& item) { return Node::read(item); });
+            search.nodes =
+                json.readLargeList([](JsonStreamReader& item) { return Node::read(item); });
             hasNodes = true;
         }
     });
@@ -406,14 +407,13 @@ Envelope Envelope::decode(const QByteArray& json) {
         Envelope envelope;
         reader.readObject([&](QByteArrayView name) {
             if (isName(name, "data")) {
-                envelope.data = reader.skipNull()
-                                    ? std::nullopt
-                                    : std::optional(Payload{requiredMemberOf(
-                                          reader, "search", "an object",
-                                          [&] { return Search::read(reader); })});
+                envelope.data = reader.skipNull() ? std::nullopt
+                                                  : std::optional(Payload{requiredMemberOf(
+                                                        reader, "search", "an object",
+                                                        [&] { return Search::read(reader); })});
             } else if (isName(name, "errors")) {
-                envelope.errors = reader.skipNull() ? std::nullopt
-                                                    : std::optional(failures<Failure>(reader));
+                envelope.errors =
+                    reader.skipNull() ? std::nullopt : std::optional(failures<Failure>(reader));
             }
         });
         return envelope;
@@ -430,13 +430,12 @@ BaseRulesEnvelope BaseRulesEnvelope::decode(const QByteArray& json) {
                     return reader.readList(
                         [](JsonStreamReader& item) { return optionalRecord<BaseRef>(item); });
                 };
-                envelope.data =
-                    reader.skipNull()
-                        ? std::nullopt
-                        : std::optional(Payload{requiredMemberOf(reader, "nodes", "an array", nodes)});
+                envelope.data = reader.skipNull() ? std::nullopt
+                                                  : std::optional(Payload{requiredMemberOf(
+                                                        reader, "nodes", "an array", nodes)});
             } else if (isName(name, "errors")) {
-                envelope.errors = reader.skipNull() ? std::nullopt
-                                                    : std::optional(failures<Failure>(reader));
+                envelope.errors =
+                    reader.skipNull() ? std::nullopt : std::optional(failures<Failure>(reader));
             }
         });
         return envelope;

@@ -305,4 +305,3 @@ struct GitHubProvider::APIRepository {
     static APIRepository decode(const QByteArray& line);
     friend bool operator==(const APIRepository&, const APIRepository&) = default;
 };
-

@@ -28,12 +28,9 @@ constexpr auto killGracePeriod = 3s;
 class Wakeup {
 public:
     explicit Wakeup(QObject* context)
-        : m_context(context)
-    {
-    }
+        : m_context(context) {}
 
-    void notify()
-    {
+    void notify() {
         if (!m_waiter) {
             m_pending = true;
             return;
@@ -43,12 +40,13 @@ public:
             Qt::QueuedConnection);
     }
 
-    auto next()
-    {
+    auto next() {
         struct Awaiter {
             Wakeup* wakeup;
             bool await_ready() const noexcept { return std::exchange(wakeup->m_pending, false); }
-            void await_suspend(std::coroutine_handle<> waiter) noexcept { wakeup->m_waiter = waiter; }
+            void await_suspend(std::coroutine_handle<> waiter) noexcept {
+                wakeup->m_waiter = waiter;
+            }
             void await_resume() const noexcept {}
         };
         return Awaiter{this};
@@ -67,12 +65,9 @@ enum class EarlyEnd { none, cancelled, timedOut };
 /// late (a timer or process that is only deleted later) never touches a finished frame.
 struct RunState {
     explicit RunState(QObject* context)
-        : wakeup(context)
-    {
-    }
+        : wakeup(context) {}
 
-    void endEarly(EarlyEnd reason)
-    {
+    void endEarly(EarlyEnd reason) {
         if (earlyEnd == EarlyEnd::none)
             earlyEnd = reason;
         wakeup.notify();
@@ -94,11 +89,9 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-template<typename T>
-using LaterPointer = std::unique_ptr<T, DeleteLater>;
+template <typename T> using LaterPointer = std::unique_ptr<T, DeleteLater>;
 
-LaterPointer<QTimer> makeSingleShot(std::chrono::milliseconds interval)
-{
+LaterPointer<QTimer> makeSingleShot(std::chrono::milliseconds interval) {
     LaterPointer<QTimer> timer(new QTimer);
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
@@ -109,18 +102,14 @@ LaterPointer<QTimer> makeSingleShot(std::chrono::milliseconds interval)
 } // namespace
 
 ProcessCommandRunner::ProcessCommandRunner(std::chrono::milliseconds timeout)
-    : m_timeout(timeout)
-{
-}
+    : m_timeout(timeout) {}
 
-std::chrono::milliseconds ProcessCommandRunner::timeout() const
-{
+std::chrono::milliseconds ProcessCommandRunner::timeout() const {
     return m_timeout;
 }
 
 QCoro::Task<CommandResult> ProcessCommandRunner::run(QString executable, QStringList arguments,
-                                                     std::stop_token stop)
-{
+                                                     std::stop_token stop) {
     // Everything the run needs lives in this frame from here on; the runner itself may be gone
     // before the child has exited.
     LaterPointer<QObject> context(new QObject);
@@ -172,8 +161,7 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(QString executable, QString
     QObject* contextObject = context.get();
     std::stop_callback onStop(stop, [state, contextObject] {
         QMetaObject::invokeMethod(
-            contextObject, [state] { state->endEarly(EarlyEnd::cancelled); },
-            Qt::QueuedConnection);
+            contextObject, [state] { state->endEarly(EarlyEnd::cancelled); }, Qt::QueuedConnection);
     });
 
     timeoutTimer->start();

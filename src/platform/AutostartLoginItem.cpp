@@ -14,8 +14,7 @@ namespace {
 const QLatin1String entryGroup("[Desktop Entry]");
 
 /// The value of `key` in the [Desktop Entry] group, or nothing when it is not set there.
-std::optional<QString> entryValue(const QString& content, const QString& key)
-{
+std::optional<QString> entryValue(const QString& content, const QString& key) {
     bool inEntryGroup = false;
     const QStringList lines = content.split(QLatin1Char('\n'));
     for (const QString& rawLine : lines) {
@@ -34,24 +33,33 @@ std::optional<QString> entryValue(const QString& content, const QString& key)
     return std::nullopt;
 }
 
-bool isDisabled(const QString& content)
-{
-    return entryValue(content, QStringLiteral("Hidden")) == QStringLiteral("true")
-        || entryValue(content, QStringLiteral("X-GNOME-Autostart-enabled")) == QStringLiteral("false");
+bool isDisabled(const QString& content) {
+    return entryValue(content, QStringLiteral("Hidden")) == QStringLiteral("true") ||
+           entryValue(content, QStringLiteral("X-GNOME-Autostart-enabled")) ==
+               QStringLiteral("false");
 }
 
 /// Escapes a string value of a desktop entry (the level below the Exec quoting).
-QString escapeStringValue(const QString& value)
-{
+QString escapeStringValue(const QString& value) {
     QString escaped;
     escaped.reserve(value.size());
     for (const QChar character : value) {
         switch (character.unicode()) {
-        case '\\': escaped += QStringLiteral("\\\\"); break;
-        case '\n': escaped += QStringLiteral("\\n"); break;
-        case '\t': escaped += QStringLiteral("\\t"); break;
-        case '\r': escaped += QStringLiteral("\\r"); break;
-        default: escaped += character; break;
+        case '\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case '\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        case '\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        default:
+            escaped += character;
+            break;
         }
     }
     return escaped;
@@ -60,29 +68,22 @@ QString escapeStringValue(const QString& value)
 } // namespace
 
 AutostartLoginItem::AutostartLoginItem()
-    : AutostartLoginItem(defaultEntryPath(), QCoreApplication::applicationFilePath())
-{
-}
+    : AutostartLoginItem(defaultEntryPath(), QCoreApplication::applicationFilePath()) {}
 
 AutostartLoginItem::AutostartLoginItem(const QString& entryPath, const QString& executablePath)
     : m_entryPath(entryPath)
-    , m_executablePath(executablePath)
-{
+    , m_executablePath(executablePath) {}
+
+QString AutostartLoginItem::defaultEntryPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/app.brindlecot.Brindlecot.desktop");
 }
 
-QString AutostartLoginItem::defaultEntryPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/autostart/app.brindlecot.Brindlecot.desktop");
-}
-
-QString AutostartLoginItem::entryPath() const
-{
+QString AutostartLoginItem::entryPath() const {
     return m_entryPath;
 }
 
-QString AutostartLoginItem::execArgument(const QString& path)
-{
+QString AutostartLoginItem::execArgument(const QString& path) {
     // Inside double quotes, the Exec rules want a backslash before ", `, $ and \; a literal
     // percent sign is written twice so it is not read as a field code. The result is then a
     // string value, whose own escapes come on top.
@@ -108,8 +109,7 @@ QString AutostartLoginItem::execArgument(const QString& path)
     return escapeStringValue(quoted);
 }
 
-QByteArray AutostartLoginItem::entryContent() const
-{
+QByteArray AutostartLoginItem::entryContent() const {
     const QString content = QStringLiteral("[Desktop Entry]\n"
                                            "Type=Application\n"
                                            "Name=Brindlecot\n"
@@ -121,8 +121,7 @@ QByteArray AutostartLoginItem::entryContent() const
     return content.toUtf8();
 }
 
-LoginItem::Status AutostartLoginItem::status() const
-{
+LoginItem::Status AutostartLoginItem::status() const {
     QFile entry(m_entryPath);
     if (!QFileInfo(m_entryPath).isFile() || !entry.open(QIODevice::ReadOnly))
         return Status::notRegistered;
@@ -131,11 +130,11 @@ LoginItem::Status AutostartLoginItem::status() const
     return Status::enabled;
 }
 
-void AutostartLoginItem::registerItem()
-{
+void AutostartLoginItem::registerItem() {
     const QString folder = QFileInfo(m_entryPath).absolutePath();
     if (!QDir().mkpath(folder))
-        throw LoginItemError(QStringLiteral("The folder %1 could not be created.").arg(QDir::toNativeSeparators(folder)));
+        throw LoginItemError(QStringLiteral("The folder %1 could not be created.")
+                                 .arg(QDir::toNativeSeparators(folder)));
 
     QSaveFile entry(m_entryPath);
     if (!entry.open(QIODevice::WriteOnly))
@@ -147,8 +146,7 @@ void AutostartLoginItem::registerItem()
                                  .arg(QDir::toNativeSeparators(m_entryPath), entry.errorString()));
 }
 
-void AutostartLoginItem::unregisterItem()
-{
+void AutostartLoginItem::unregisterItem() {
     QFile entry(m_entryPath);
     if (!QFileInfo::exists(m_entryPath) && !QFileInfo(m_entryPath).isSymLink())
         return;

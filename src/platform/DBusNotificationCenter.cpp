@@ -19,15 +19,14 @@ const QString defaultSoundName = QStringLiteral("message-new-instant");
 // Generous, so that a desktop busy starting its notification service still counts as there.
 constexpr int callTimeoutMilliseconds = 10000;
 
-QDBusMessage serviceCall(const QString& method)
-{
+QDBusMessage serviceCall(const QString& method) {
     return QDBusMessage::createMethodCall(QLatin1String(DBusNotificationCenter::serviceName),
                                           QLatin1String(DBusNotificationCenter::objectPath),
-                                          QLatin1String(DBusNotificationCenter::interfaceName), method);
+                                          QLatin1String(DBusNotificationCenter::interfaceName),
+                                          method);
 }
 
-QString bodyText(const NotificationRequest& request)
-{
+QString bodyText(const NotificationRequest& request) {
     if (request.subtitle.isEmpty())
         return request.body;
     if (request.body.isEmpty())
@@ -38,18 +37,14 @@ QString bodyText(const NotificationRequest& request)
 } // namespace
 
 DBusNotificationCenter::DBusNotificationCenter(QObject* parent)
-    : QObject(parent)
-{
-}
+    : QObject(parent) {}
 
 DBusNotificationCenter::DBusNotificationCenter(QDBusConnection connection, QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     listen(std::move(connection));
 }
 
-DBusNotificationCenter::~DBusNotificationCenter()
-{
+DBusNotificationCenter::~DBusNotificationCenter() {
     if (!m_connection)
         return;
     const QString service = QLatin1String(serviceName);
@@ -61,16 +56,14 @@ DBusNotificationCenter::~DBusNotificationCenter()
                              SLOT(onNotificationClosed(uint, uint)));
 }
 
-QDBusConnection& DBusNotificationCenter::bus()
-{
+QDBusConnection& DBusNotificationCenter::bus() {
     // Nothing is posted before the first use, so no signal of ours can be missed until then.
     if (!m_connection)
         listen(SessionBus::connection());
     return *m_connection;
 }
 
-void DBusNotificationCenter::listen(QDBusConnection connection)
-{
+void DBusNotificationCenter::listen(QDBusConnection connection) {
     m_connection = std::move(connection);
     const QString service = QLatin1String(serviceName);
     const QString path = QLatin1String(objectPath);
@@ -81,12 +74,11 @@ void DBusNotificationCenter::listen(QDBusConnection connection)
                           SLOT(onNotificationClosed(uint, uint)));
 }
 
-QCoro::Task<NotificationCenter::AuthorizationStatus> DBusNotificationCenter::authorizationStatus()
-{
+QCoro::Task<NotificationCenter::AuthorizationStatus> DBusNotificationCenter::authorizationStatus() {
     if (!bus().isConnected())
         co_return AuthorizationStatus::denied;
-    const QDBusPendingCall call =
-        bus().asyncCall(serviceCall(QStringLiteral("GetServerInformation")), callTimeoutMilliseconds);
+    const QDBusPendingCall call = bus().asyncCall(
+        serviceCall(QStringLiteral("GetServerInformation")), callTimeoutMilliseconds);
     const QDBusMessage reply = co_await call;
     if (reply.type() != QDBusMessage::ReplyMessage) {
         qCInfo(lcNotifications) << "no notification service:" << reply.errorMessage();
@@ -95,17 +87,16 @@ QCoro::Task<NotificationCenter::AuthorizationStatus> DBusNotificationCenter::aut
     co_return AuthorizationStatus::authorized;
 }
 
-QCoro::Task<bool> DBusNotificationCenter::requestAuthorization(AuthorizationOptions options)
-{
+QCoro::Task<bool> DBusNotificationCenter::requestAuthorization(AuthorizationOptions options) {
     Q_UNUSED(options)
     const AuthorizationStatus status = co_await authorizationStatus();
     co_return status == AuthorizationStatus::authorized;
 }
 
-QCoro::Task<void> DBusNotificationCenter::add(NotificationRequest request)
-{
+QCoro::Task<void> DBusNotificationCenter::add(NotificationRequest request) {
     if (!bus().isConnected())
-        throw NotificationCenterError(QStringLiteral("The notification service cannot be reached."));
+        throw NotificationCenterError(
+            QStringLiteral("The notification service cannot be reached."));
 
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
@@ -126,18 +117,17 @@ QCoro::Task<void> DBusNotificationCenter::add(NotificationRequest request)
                                           : reply.errorMessage());
     const QList<QVariant> arguments = reply.arguments();
     if (arguments.size() != 1 || arguments.first().typeId() != QMetaType::UInt)
-        throw NotificationCenterError(QStringLiteral("The notification service gave an unexpected answer."));
+        throw NotificationCenterError(
+            QStringLiteral("The notification service gave an unexpected answer."));
     if (self)
         self->remember(request, arguments.first().toUInt());
 }
 
-void DBusNotificationCenter::setDelegate(NotificationCenterDelegate* delegate)
-{
+void DBusNotificationCenter::setDelegate(NotificationCenterDelegate* delegate) {
     m_delegate = delegate;
 }
 
-void DBusNotificationCenter::remember(const NotificationRequest& request, uint id)
-{
+void DBusNotificationCenter::remember(const NotificationRequest& request, uint id) {
     const auto previous = m_idsByIdentifier.constFind(request.identifier);
     if (previous != m_idsByIdentifier.cend() && previous.value() != id)
         m_requestsById.remove(previous.value());
@@ -149,8 +139,7 @@ void DBusNotificationCenter::remember(const NotificationRequest& request, uint i
     m_requestsById.insert(id, request);
 }
 
-void DBusNotificationCenter::onActionInvoked(uint id, const QString& actionKey)
-{
+void DBusNotificationCenter::onActionInvoked(uint id, const QString& actionKey) {
     // The signal may reach every client of the service: only our own notifications count.
     const auto found = m_requestsById.constFind(id);
     if (found == m_requestsById.cend() || m_delegate == nullptr)
@@ -158,8 +147,7 @@ void DBusNotificationCenter::onActionInvoked(uint id, const QString& actionKey)
     m_delegate->didReceive(NotificationResponse{actionKey, found.value()}, [] {});
 }
 
-void DBusNotificationCenter::onNotificationClosed(uint id, uint reason)
-{
+void DBusNotificationCenter::onNotificationClosed(uint id, uint reason) {
     Q_UNUSED(reason)
     const auto found = m_requestsById.constFind(id);
     if (found == m_requestsById.cend())

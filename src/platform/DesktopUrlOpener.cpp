@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 
-bool DesktopUrlOpener::open(const QUrl& url)
-{
+bool DesktopUrlOpener::open(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }

@@ -9,15 +9,13 @@ namespace {
 // destroyed one never answers to the old handle.
 const char* const handleProperty = "_brindlecot_window_handle";
 
-QWindow* attachmentRoot(QWindow* window)
-{
+QWindow* attachmentRoot(QWindow* window) {
     while (window->transientParent() != nullptr)
         window = window->transientParent();
     return window;
 }
 
-bool canTakeFocus(const QWindow* window)
-{
+bool canTakeFocus(const QWindow* window) {
     if (window->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
         return false;
     switch (window->type()) {
@@ -32,8 +30,7 @@ bool canTakeFocus(const QWindow* window)
 
 } // namespace
 
-WindowHandle GuiWindowService::handle(QWindow* window)
-{
+WindowHandle GuiWindowService::handle(QWindow* window) {
     if (window == nullptr)
         return {};
     static quintptr lastHandle = 0;
@@ -45,8 +42,7 @@ WindowHandle GuiWindowService::handle(QWindow* window)
     return made;
 }
 
-QWindow* GuiWindowService::window(WindowHandle handle)
-{
+QWindow* GuiWindowService::window(WindowHandle handle) {
     if (!handle)
         return nullptr;
     // Only a window that still exists is ever dereferenced.
@@ -59,16 +55,14 @@ QWindow* GuiWindowService::window(WindowHandle handle)
     return nullptr;
 }
 
-WindowHandle GuiWindowService::keyWindowOrSheetParent() const
-{
+WindowHandle GuiWindowService::keyWindowOrSheetParent() const {
     QWindow* focused = QGuiApplication::focusWindow();
     if (focused == nullptr)
         return {};
     return handle(attachmentRoot(focused));
 }
 
-WindowHandle GuiWindowService::firstVisibleFocusableWindow() const
-{
+WindowHandle GuiWindowService::firstVisibleFocusableWindow() const {
     const QWindowList windows = QGuiApplication::topLevelWindows();
     for (QWindow* window : windows) {
         if (window->isVisible() && canTakeFocus(window))
@@ -77,14 +71,12 @@ WindowHandle GuiWindowService::firstVisibleFocusableWindow() const
     return {};
 }
 
-void GuiWindowService::orderOut(WindowHandle handle)
-{
+void GuiWindowService::orderOut(WindowHandle handle) {
     if (QWindow* target = window(handle))
         target->hide();
 }
 
-void GuiWindowService::bringBack(WindowHandle handle)
-{
+void GuiWindowService::bringBack(WindowHandle handle) {
     QWindow* target = window(handle);
     if (target == nullptr)
         return;

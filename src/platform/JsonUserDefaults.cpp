@@ -15,8 +15,7 @@ Q_LOGGING_CATEGORY(lcSettings, "brindlecot.platform.settings", QtWarningMsg)
 
 const QLatin1String dateMember("date");
 
-bool isStringArray(const QJsonArray& array)
-{
+bool isStringArray(const QJsonArray& array) {
     for (const QJsonValue& element : array) {
         if (!element.isString())
             return false;
@@ -25,8 +24,7 @@ bool isStringArray(const QJsonArray& array)
 }
 
 /// The stored value of one JSON entry, or an invalid QVariant when its form is none of ours.
-QVariant valueFromJson(const QJsonValue& json)
-{
+QVariant valueFromJson(const QJsonValue& json) {
     switch (json.type()) {
     case QJsonValue::Bool:
         return json.toBool();
@@ -57,7 +55,8 @@ QVariant valueFromJson(const QJsonValue& json)
         const QJsonObject object = json.toObject();
         if (object.size() != 1 || !object.value(dateMember).isString())
             return {};
-        const QDateTime date = QDateTime::fromString(object.value(dateMember).toString(), Qt::ISODateWithMs);
+        const QDateTime date =
+            QDateTime::fromString(object.value(dateMember).toString(), Qt::ISODateWithMs);
         if (!date.isValid())
             return {};
         return date.toUTC();
@@ -69,8 +68,7 @@ QVariant valueFromJson(const QJsonValue& json)
     return {};
 }
 
-std::optional<QJsonValue> jsonFromValue(const QVariant& value)
-{
+std::optional<QJsonValue> jsonFromValue(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Bool:
         return QJsonValue(value.toBool());
@@ -92,8 +90,7 @@ std::optional<QJsonValue> jsonFromValue(const QVariant& value)
     }
 }
 
-bool readJson(QIODevice& device, QSettings::SettingsMap& map)
-{
+bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
     const QByteArray content = device.readAll();
     // A file that was never written (or is empty) simply holds no keys.
     if (content.trimmed().isEmpty())
@@ -101,7 +98,8 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError) {
-        qCWarning(lcSettings) << "settings file is not valid JSON, ignoring its content:" << error.errorString();
+        qCWarning(lcSettings) << "settings file is not valid JSON, ignoring its content:"
+                              << error.errorString();
         return false;
     }
     if (!document.isObject()) {
@@ -119,8 +117,7 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map)
     return true;
 }
 
-bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
-{
+bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
     QJsonObject object;
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (const auto json = jsonFromValue(it.value()))
@@ -130,122 +127,102 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
     return device.write(content) == content.size();
 }
 
-QSettings::Format jsonFormat()
-{
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
+QSettings::Format jsonFormat() {
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
     return format;
 }
 
 } // namespace
 
 JsonUserDefaults::JsonUserDefaults()
-    : JsonUserDefaults(defaultFilePath())
-{
-}
+    : JsonUserDefaults(defaultFilePath()) {}
 
 JsonUserDefaults::JsonUserDefaults(const QString& filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, jsonFormat()))
-{
-}
+    : m_settings(std::make_unique<QSettings>(filePath, jsonFormat())) {}
 
 JsonUserDefaults::~JsonUserDefaults() = default;
 
-QString JsonUserDefaults::defaultFilePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/app.brindlecot.Brindlecot/settings.json");
+QString JsonUserDefaults::defaultFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/app.brindlecot.Brindlecot/settings.json");
 }
 
-QString JsonUserDefaults::filePath() const
-{
+QString JsonUserDefaults::filePath() const {
     return m_settings->fileName();
 }
 
-QVariant JsonUserDefaults::stored(const QString& key) const
-{
+QVariant JsonUserDefaults::stored(const QString& key) const {
     return m_settings->value(key);
 }
 
-void JsonUserDefaults::store(const QString& key, const QVariant& value)
-{
+void JsonUserDefaults::store(const QString& key, const QVariant& value) {
     m_settings->setValue(key, value);
     m_settings->sync();
     if (m_settings->status() == QSettings::AccessError)
         qCWarning(lcSettings) << "could not write the settings file" << m_settings->fileName();
 }
 
-std::optional<QStringList> JsonUserDefaults::stringArray(const QString& key) const
-{
+std::optional<QStringList> JsonUserDefaults::stringArray(const QString& key) const {
     const QVariant value = stored(key);
     if (value.typeId() != QMetaType::QStringList)
         return std::nullopt;
     return value.toStringList();
 }
 
-bool JsonUserDefaults::boolValue(const QString& key) const
-{
+bool JsonUserDefaults::boolValue(const QString& key) const {
     const QVariant value = stored(key);
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
-qint64 JsonUserDefaults::integer(const QString& key) const
-{
+qint64 JsonUserDefaults::integer(const QString& key) const {
     const QVariant value = stored(key);
     if (value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::Int)
         return 0;
     return value.toLongLong();
 }
 
-std::optional<QString> JsonUserDefaults::string(const QString& key) const
-{
+std::optional<QString> JsonUserDefaults::string(const QString& key) const {
     const QVariant value = stored(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
 }
 
-std::optional<QDateTime> JsonUserDefaults::date(const QString& key) const
-{
+std::optional<QDateTime> JsonUserDefaults::date(const QString& key) const {
     const QVariant value = stored(key);
     if (value.typeId() != QMetaType::QDateTime || !value.toDateTime().isValid())
         return std::nullopt;
     return value.toDateTime().toUTC();
 }
 
-bool JsonUserDefaults::contains(const QString& key) const
-{
+bool JsonUserDefaults::contains(const QString& key) const {
     return jsonFromValue(stored(key)).has_value();
 }
 
-void JsonUserDefaults::setStringArray(const QString& key, const QStringList& value)
-{
+void JsonUserDefaults::setStringArray(const QString& key, const QStringList& value) {
     store(key, QVariant(value));
 }
 
-void JsonUserDefaults::setBool(const QString& key, bool value)
-{
+void JsonUserDefaults::setBool(const QString& key, bool value) {
     store(key, QVariant(value));
 }
 
-void JsonUserDefaults::setInteger(const QString& key, qint64 value)
-{
+void JsonUserDefaults::setInteger(const QString& key, qint64 value) {
     store(key, QVariant(value));
 }
 
-void JsonUserDefaults::setString(const QString& key, const QString& value)
-{
+void JsonUserDefaults::setString(const QString& key, const QString& value) {
     store(key, QVariant(value));
 }
 
-void JsonUserDefaults::setDate(const QString& key, const QDateTime& value)
-{
+void JsonUserDefaults::setDate(const QString& key, const QDateTime& value) {
     // Milliseconds are what the file keeps, so memory holds no more than a re-read would.
     const QDateTime utc = value.toUTC();
     store(key, QVariant(QDateTime::fromMSecsSinceEpoch(utc.toMSecsSinceEpoch(), Qt::UTC)));
 }
 
-void JsonUserDefaults::remove(const QString& key)
-{
+void JsonUserDefaults::remove(const QString& key) {
     m_settings->remove(key);
     m_settings->sync();
 }

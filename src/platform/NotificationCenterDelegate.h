@@ -18,7 +18,8 @@ public:
     /// desktop always shows notifications never ask.
     virtual PresentationOptions willPresent(const NotificationRequest& request) = 0;
     /// The user acted on a notification; `completionHandler` must be called exactly once.
-    virtual void didReceive(NotificationResponse response, std::function<void()> completionHandler) = 0;
+    virtual void didReceive(NotificationResponse response,
+                            std::function<void()> completionHandler) = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(NotificationCenterDelegate::PresentationOptions)

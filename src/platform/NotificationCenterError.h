@@ -9,9 +9,7 @@ class NotificationCenterError : public std::runtime_error {
 public:
     explicit NotificationCenterError(const QString& message)
         : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
+        , m_message(message) {}
 
     QString message() const { return m_message; }
 

@@ -22,8 +22,8 @@
 //
 // Writing: `writeJson(writer, x)` writes the form as text with the members in their
 // documented order, which is what files use; `toJson(x)` gives the same form as a QJsonValue
-// (whose objects sort their keys), read back from that text. Optional fields that are absent are left
-// out, never written as null. Dates are "yyyy-MM-ddTHH:mm:ssZ" in UTC.
+// (whose objects sort their keys), read back from that text. Optional fields that are absent are
+// left out, never written as null. Dates are "yyyy-MM-ddTHH:mm:ssZ" in UTC.
 //
 // Reading: `fromJson<T>(reader)` reads by member name; a missing required member, a wrong
 // JSON type, an unknown state word or an invalid address throws DecodingError naming the

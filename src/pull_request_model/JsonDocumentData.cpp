@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <memory>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -208,8 +208,7 @@ private:
     }
 
     void copyKeyTail(JsonNode& member, const TextSpan& key) const {
-        const std::size_t length =
-            std::min(std::size_t(key.length - 3), sizeof member.keyTail);
+        const std::size_t length = std::min(std::size_t(key.length - 3), sizeof member.keyTail);
         if constexpr (std::endian::native == std::endian::little) {
             // One load masked to the length; the padding makes it safe at the end.
             std::uint64_t tail = 0;
@@ -224,7 +223,7 @@ private:
     JsonDocumentData& m_document;
     std::vector<JsonNode>& m_nodes;
     std::vector<JsonEntry> m_open; // children of the containers being read, innermost last
-    TextSpan m_key; // the member name just read
+    TextSpan m_key;                // the member name just read
 };
 
 /// Copies a QJsonValue into a document, for readers made from Qt's values.
@@ -338,8 +337,7 @@ qint32 positionInParent(const JsonDocumentData& document, qint32 index) {
 QString pathOf(const JsonDocumentData& document, qint32 index) {
     // Components from the node up to the root, joined the other way round.
     QList<qint32> chain;
-    for (qint32 at = index; at >= 0 && document.node(at).parent >= 0;
-         at = document.node(at).parent)
+    for (qint32 at = index; at >= 0 && document.node(at).parent >= 0; at = document.node(at).parent)
         chain.append(at);
     QString path = document.rootPath;
     for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
@@ -398,8 +396,8 @@ private:
         } else {
             std::memcpy(&tail, bytes + length - 8, sizeof tail);
         }
-        std::uint64_t hash = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^
-                             std::uint64_t(length);
+        std::uint64_t hash =
+            (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ std::uint64_t(length);
         hash ^= hash >> 29;
         hash *= 0xBF58476D1CE4E5B9ULL;
         return hash | 1; // never the empty slot's 0

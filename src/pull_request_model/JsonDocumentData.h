@@ -25,8 +25,8 @@ struct JsonNode {
     qint32 parent = -1;
     qint32 keyOffset = 0; // member name, for members of an object
     qint32 keyLength = 0;
-    qint32 textOffset = 0; // string value; for containers: their first entry in `children`
-    qint32 textLength = 0; // for containers: their number of children
+    qint32 textOffset = 0;  // string value; for containers: their first entry in `children`
+    qint32 textLength = 0;  // for containers: their number of children
     bool isInteger = false; // an integer literal that fits in 64 bits (in `integer`)
     /// Of an ASCII member name kept in `source`: its characters after the first three (which
     /// the children's tags hold), zero-padded, so that most lookups check a name without

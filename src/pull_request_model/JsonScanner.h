@@ -8,8 +8,8 @@
 #include <QtGlobal>
 
 #include <bit>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>

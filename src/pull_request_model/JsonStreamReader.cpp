@@ -157,8 +157,8 @@ QByteArrayView JsonStreamReader::nextMember() {
     parseText(offset, length, flags);
     const char* data = scanner.m_begin + offset;
     if (flags & wideText) {
-        frame.decodedName = QString(reinterpret_cast<const QChar*>(m_pool.data() + offset), length)
-                                .toStdString();
+        frame.decodedName =
+            QString(reinterpret_cast<const QChar*>(m_pool.data() + offset), length).toStdString();
         data = frame.decodedName.data();
         length = qint32(frame.decodedName.size());
     }
@@ -210,13 +210,12 @@ void JsonStreamReader::failMissing(QLatin1StringView name, const char* expected)
     if (!memberPath.isEmpty())
         memberPath += u'.';
     memberPath += name;
-    throw DecodingError(memberPath,
-                        u"missing (expected %1)"_s.arg(QLatin1StringView(expected)));
+    throw DecodingError(memberPath, u"missing (expected %1)"_s.arg(QLatin1StringView(expected)));
 }
 
 void JsonStreamReader::failType(const char* expected) const {
-    static constexpr const char* names[] = {"null",      "a Boolean", "a number",
-                                            "a string",  "an array",  "an object"};
+    static constexpr const char* names[] = {"null",     "a Boolean", "a number",
+                                            "a string", "an array",  "an object"};
     fail(u"expected %1, found %2"_s.arg(QLatin1StringView(expected),
                                         QLatin1StringView(names[int(kind())])));
 }

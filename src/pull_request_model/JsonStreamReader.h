@@ -109,11 +109,11 @@ private:
 
     struct Frame {
         bool inArray = false;
-        qint32 count = 0;             // members or elements begun so far
-        qint32 nameLength = 0;        // of the member being read, in UTF-8 bytes
+        qint32 count = 0;      // members or elements begun so far
+        qint32 nameLength = 0; // of the member being read, in UTF-8 bytes
         const char* nameData = nullptr;
-        bool nameDecoded = false;     // nameData points into decodedName
-        std::string decodedName;      // a member name with escapes, decoded
+        bool nameDecoded = false; // nameData points into decodedName
+        std::string decodedName;  // a member name with escapes, decoded
     };
 
     JsonStreamReader(QByteArrayView json, QString rootPath);
@@ -220,8 +220,7 @@ auto JsonStreamReader::readLargeList(Read&& read)
         Read& read;
         std::vector<QList<Element>> runs;
     } context{read, std::vector<QList<Element>>(std::size_t(most))};
-    const RunReader readRun = [](void* opaque, JsonStreamReader& reader, int run,
-                                 const Run& span) {
+    const RunReader readRun = [](void* opaque, JsonStreamReader& reader, int run, const Run& span) {
         Context& context = *static_cast<Context*>(opaque);
         QList<Element>& elements = context.runs[std::size_t(run)];
         elements.reserve(qsizetype(span.elements.size()));

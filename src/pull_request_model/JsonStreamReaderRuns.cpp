@@ -270,8 +270,7 @@ bool JsonStreamReader::readInRuns(RunReader readRun, void* context, int most, in
     const bool split = splitArray(text, open, size, close, [&](qsizetype begin, qsizetype end) {
         // Between the elements only the separators: anything else (a null, a number) is
         // read in order.
-        if (!isSeparator(text, previousEnd, begin, index != 0) ||
-            queue->published() == most)
+        if (!isSeparator(text, previousEnd, begin, index != 0) || queue->published() == most)
             return false;
         if (current.elements.empty())
             current.firstIndex = index;
@@ -284,8 +283,7 @@ bool JsonStreamReader::readInRuns(RunReader readRun, void* context, int most, in
     });
     const bool whole = split && index > 0 && isSeparator(text, previousEnd, close, false) &&
                        text[close] == ']' &&
-                       (current.elements.empty() ||
-                        queue->published() < most);
+                       (current.elements.empty() || queue->published() < most);
     if (whole && !current.elements.empty())
         queue->publish(std::move(current));
     queue->close();

@@ -3,18 +3,15 @@
 #include <QHostAddress>
 
 LoopbackFeedServer::LoopbackFeedServer(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, &LoopbackFeedServer::accept);
 }
 
-bool LoopbackFeedServer::listen()
-{
+bool LoopbackFeedServer::listen() {
     return m_server.listen(QHostAddress::LocalHost, 0);
 }
 
-QUrl LoopbackFeedServer::address(const QString& path) const
-{
+QUrl LoopbackFeedServer::address(const QString& path) const {
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(QStringLiteral("127.0.0.1"));
@@ -23,14 +20,12 @@ QUrl LoopbackFeedServer::address(const QString& path) const
     return url;
 }
 
-void LoopbackFeedServer::setResponse(int status, QByteArray body)
-{
+void LoopbackFeedServer::setResponse(int status, QByteArray body) {
     m_status = status;
     m_body = std::move(body);
 }
 
-void LoopbackFeedServer::release()
-{
+void LoopbackFeedServer::release() {
     const auto held = std::exchange(m_held, {});
     for (const QPointer<QTcpSocket>& socket : held) {
         if (socket)
@@ -38,8 +33,7 @@ void LoopbackFeedServer::release()
     }
 }
 
-void LoopbackFeedServer::accept()
-{
+void LoopbackFeedServer::accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
         socket->setProperty("request", QByteArray());
@@ -48,8 +42,7 @@ void LoopbackFeedServer::accept()
     }
 }
 
-void LoopbackFeedServer::readRequest(QTcpSocket* socket)
-{
+void LoopbackFeedServer::readRequest(QTcpSocket* socket) {
     QByteArray request = socket->property("request").toByteArray() + socket->readAll();
     socket->setProperty("request", request);
     const qsizetype end = request.indexOf("\r\n\r\n");
@@ -70,12 +63,15 @@ void LoopbackFeedServer::readRequest(QTcpSocket* socket)
     }
 }
 
-void LoopbackFeedServer::answer(QTcpSocket* socket)
-{
-    QByteArray response = "HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\n"
+void LoopbackFeedServer::answer(QTcpSocket* socket) {
+    QByteArray response = "HTTP/1.1 " + QByteArray::number(m_status) +
+                          " Status\r\n"
                           "Content-Type: application/json\r\n"
-                          "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n"
-                          "Connection: close\r\n\r\n" + m_body;
+                          "Content-Length: " +
+                          QByteArray::number(m_body.size()) +
+                          "\r\n"
+                          "Connection: close\r\n\r\n" +
+                          m_body;
     socket->write(response);
     socket->disconnectFromHost();
 }

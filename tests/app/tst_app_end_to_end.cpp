@@ -40,8 +40,8 @@ struct Window {
     QRect geometry;
 };
 
-QJsonObject pullRequestNode(int number, const QString& title, const QString& head, const QString& base)
-{
+QJsonObject pullRequestNode(int number, const QString& title, const QString& head,
+                            const QString& base) {
     const QJsonObject repository{{QStringLiteral("nameWithOwner"), QStringLiteral("octo/widgets")}};
     const QJsonObject check{
         {QStringLiteral("__typename"), QStringLiteral("CheckRun")},
@@ -54,13 +54,16 @@ QJsonObject pullRequestNode(int number, const QString& title, const QString& hea
     };
     const QJsonObject rollup{
         {QStringLiteral("contexts"), QJsonObject{{QStringLiteral("nodes"), QJsonArray{check}}}}};
-    const QJsonObject commit{{QStringLiteral("commit"), QJsonObject{{QStringLiteral("statusCheckRollup"), rollup}}}};
+    const QJsonObject commit{
+        {QStringLiteral("commit"), QJsonObject{{QStringLiteral("statusCheckRollup"), rollup}}}};
     return QJsonObject{
         {QStringLiteral("number"), number},
         {QStringLiteral("title"), title},
-        {QStringLiteral("url"), QStringLiteral("https://github.com/octo/widgets/pull/%1").arg(number)},
+        {QStringLiteral("url"),
+         QStringLiteral("https://github.com/octo/widgets/pull/%1").arg(number)},
         {QStringLiteral("createdAt"), QStringLiteral("2026-12-01T10:00:00Z")},
-        {QStringLiteral("updatedAt"), QStringLiteral("2026-12-10T10:%1:00Z").arg(number % 60, 2, 10, QLatin1Char('0'))},
+        {QStringLiteral("updatedAt"),
+         QStringLiteral("2026-12-10T10:%1:00Z").arg(number % 60, 2, 10, QLatin1Char('0'))},
         {QStringLiteral("state"), QStringLiteral("OPEN")},
         {QStringLiteral("isDraft"), false},
         {QStringLiteral("mergeable"), QStringLiteral("MERGEABLE")},
@@ -72,8 +75,9 @@ QJsonObject pullRequestNode(int number, const QString& title, const QString& hea
         {QStringLiteral("headRepository"), repository},
         {QStringLiteral("reviewRequests"),
          QJsonObject{{QStringLiteral("nodes"),
-                      QJsonArray{QJsonObject{{QStringLiteral("requestedReviewer"),
-                                              QJsonObject{{QStringLiteral("login"), QStringLiteral("octocat")}}}}}}}},
+                      QJsonArray{QJsonObject{
+                          {QStringLiteral("requestedReviewer"),
+                           QJsonObject{{QStringLiteral("login"), QStringLiteral("octocat")}}}}}}}},
         {QStringLiteral("latestReviews"), QJsonObject{{QStringLiteral("nodes"), QJsonArray{}}}},
         {QStringLiteral("commits"), QJsonObject{{QStringLiteral("nodes"), QJsonArray{commit}}}},
     };
@@ -90,7 +94,8 @@ private Q_SLOTS:
     void trayIconOpensRowsAndQuitEnds();
 
 private:
-    /// Runs a helper program to its end while the event loop (and so the fake GitHub) keeps running.
+    /// Runs a helper program to its end while the event loop (and so the fake GitHub) keeps
+    /// running.
     std::optional<QByteArray> tool(const QString& program, const QStringList& arguments);
     QList<Window> visibleWindows();
     std::optional<Window> trayIcon();
@@ -106,7 +111,9 @@ private:
     /// Right-clicks the icon until its menu shows.
     bool openMenu();
     void startBackground(QProcess& process, const QString& program, const QStringList& arguments);
-    int searchRequests() { return int(m_gh->server().graphQLRequests(QStringLiteral("search(")).size()); }
+    int searchRequests() {
+        return int(m_gh->server().graphQLRequests(QStringLiteral("search(")).size());
+    }
 
     QString m_display;
     QProcess m_bus;
@@ -118,15 +125,15 @@ private:
     QProcessEnvironment m_environment;
 };
 
-void TestAppEndToEnd::startBackground(QProcess& process, const QString& program, const QStringList& arguments)
-{
+void TestAppEndToEnd::startBackground(QProcess& process, const QString& program,
+                                      const QStringList& arguments) {
     process.setProcessEnvironment(m_environment);
     process.start(program, arguments);
-    QVERIFY2(process.waitForStarted(stepLimit), qPrintable(program + QStringLiteral(": ") + process.errorString()));
+    QVERIFY2(process.waitForStarted(stepLimit),
+             qPrintable(program + QStringLiteral(": ") + process.errorString()));
 }
 
-void TestAppEndToEnd::initTestCase()
-{
+void TestAppEndToEnd::initTestCase() {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         QSKIP("Xvfb is not installed: there is no display to run the application on");
@@ -137,7 +144,8 @@ void TestAppEndToEnd::initTestCase()
     // A bus of our own, so that the stand-in notification service owns its name here alone.
     m_environment = QProcessEnvironment::systemEnvironment();
     startBackground(m_bus, QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                     QStringLiteral("--print-address=1")});
     QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine() || m_bus.state() != QProcess::Running, stepLimit);
     const QByteArray busAddress = m_bus.readLine().trimmed();
     QVERIFY2(!busAddress.isEmpty(), m_bus.readAllStandardError().constData());
@@ -146,9 +154,11 @@ void TestAppEndToEnd::initTestCase()
     QVERIFY(m_notifications->start());
 
     startBackground(m_xserver, xvfb,
-                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QTRY_VERIFY_WITH_TIMEOUT(m_xserver.canReadLine() || m_xserver.state() != QProcess::Running, startLimit);
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QTRY_VERIFY_WITH_TIMEOUT(m_xserver.canReadLine() || m_xserver.state() != QProcess::Running,
+                             startLimit);
     const QByteArray number = m_xserver.readLine().trimmed();
     QVERIFY2(!number.isEmpty(), m_xserver.readAllStandardError().constData());
     m_display = QStringLiteral(":") + QString::fromLatin1(number);
@@ -156,20 +166,22 @@ void TestAppEndToEnd::initTestCase()
     m_gh = std::make_unique<GhTestEnvironment>();
     QVERIFY2(m_gh->isValid(), qPrintable(m_gh->errorString()));
     const QJsonArray nodes{
-        pullRequestNode(101, QStringLiteral("Teach the widget factory to stack"), QStringLiteral("feature/stack"),
-                         QStringLiteral("main")),
-        pullRequestNode(102, QStringLiteral("Stack the gadgets on the widgets"), QStringLiteral("feature/stack-2"),
-                         QStringLiteral("feature/stack")),
-        pullRequestNode(103, QStringLiteral("Document the sprocket API"), QStringLiteral("docs/sprockets"),
-                         QStringLiteral("main")),
+        pullRequestNode(101, QStringLiteral("Teach the widget factory to stack"),
+                        QStringLiteral("feature/stack"), QStringLiteral("main")),
+        pullRequestNode(102, QStringLiteral("Stack the gadgets on the widgets"),
+                        QStringLiteral("feature/stack-2"), QStringLiteral("feature/stack")),
+        pullRequestNode(103, QStringLiteral("Document the sprocket API"),
+                        QStringLiteral("docs/sprockets"), QStringLiteral("main")),
     };
     const QJsonObject search{
         {QStringLiteral("issueCount"), nodes.size()},
         {QStringLiteral("pageInfo"), QJsonObject{{QStringLiteral("hasNextPage"), false}}},
         {QStringLiteral("nodes"), nodes},
     };
-    const FakeReply searchReply = FakeReply::graphQL(QJsonObject{{QStringLiteral("search"), search}});
-    m_gh->server().routeGraphQL(QStringLiteral("search("), [searchReply](const RecordedRequest&) { return searchReply; });
+    const FakeReply searchReply =
+        FakeReply::graphQL(QJsonObject{{QStringLiteral("search"), search}});
+    m_gh->server().routeGraphQL(QStringLiteral("search("),
+                                [searchReply](const RecordedRequest&) { return searchReply; });
     const QJsonArray repositories{QJsonObject{
         {QStringLiteral("full_name"), QStringLiteral("octo/widgets")},
         {QStringLiteral("visibility"), QStringLiteral("public")},
@@ -183,7 +195,8 @@ void TestAppEndToEnd::initTestCase()
 
     // The user has picked the repository before, so its pull requests show.
     JsonUserDefaults settings;
-    settings.setStringArray(QStringLiteral("filters.repositories"), {QStringLiteral("octo/widgets")});
+    settings.setStringArray(QStringLiteral("filters.repositories"),
+                            {QStringLiteral("octo/widgets")});
     settings.setBool(QStringLiteral("filters.repositoriesConfigured"), true);
 
     // What the application and the X tools see: this test's HOME, bus, gh set-up and display.
@@ -194,19 +207,20 @@ void TestAppEndToEnd::initTestCase()
     m_environment.remove(QStringLiteral("BRINDLECOT_REPORT_FIRST_PAINT"));
 
     startBackground(m_trayHost, QStringLiteral("trayer"),
-                    {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                     QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
-                     QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
+                    {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                     QStringLiteral("right"), QStringLiteral("--widthtype"),
+                     QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
+                     QStringLiteral("--SetDockType"), QStringLiteral("true")});
     QTRY_VERIFY_WITH_TIMEOUT(
-        !tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^panel$")})
+        !tool(QStringLiteral("xdotool"),
+              {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^panel$")})
              .value_or(QByteArray())
              .trimmed()
              .isEmpty(),
         startLimit);
 }
 
-void TestAppEndToEnd::cleanupTestCase()
-{
+void TestAppEndToEnd::cleanupTestCase() {
     for (QProcess* process : {&m_app, &m_trayHost, &m_xserver}) {
         if (process->state() != QProcess::NotRunning) {
             process->kill();
@@ -220,8 +234,8 @@ void TestAppEndToEnd::cleanupTestCase()
     }
 }
 
-std::optional<QByteArray> TestAppEndToEnd::tool(const QString& program, const QStringList& arguments)
-{
+std::optional<QByteArray> TestAppEndToEnd::tool(const QString& program,
+                                                const QStringList& arguments) {
     QProcess process;
     process.setProcessEnvironment(m_environment);
     QEventLoop loop;
@@ -240,11 +254,11 @@ std::optional<QByteArray> TestAppEndToEnd::tool(const QString& program, const QS
     return process.readAllStandardOutput();
 }
 
-QList<Window> TestAppEndToEnd::visibleWindows()
-{
+QList<Window> TestAppEndToEnd::visibleWindows() {
     QList<Window> windows;
-    const auto ids = tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                      QStringLiteral("--classname"), QStringLiteral("brindlecot")});
+    const auto ids = tool(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--classname"), QStringLiteral("brindlecot")});
     if (!ids)
         return windows;
     static const QRegularExpression position(QStringLiteral("Position: (-?\\d+),(-?\\d+)"));
@@ -252,8 +266,8 @@ QList<Window> TestAppEndToEnd::visibleWindows()
     for (const QByteArray& id : ids->split('\n')) {
         if (id.trimmed().isEmpty())
             continue;
-        const auto text = tool(QStringLiteral("xdotool"),
-                               {QStringLiteral("getwindowgeometry"), QString::fromLatin1(id.trimmed())});
+        const auto text = tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                           QString::fromLatin1(id.trimmed())});
         if (!text)
             continue;
         const QString geometry = QString::fromLatin1(*text);
@@ -262,14 +276,13 @@ QList<Window> TestAppEndToEnd::visibleWindows()
         if (!at.hasMatch() || !extent.hasMatch())
             continue;
         windows.append(Window{QString::fromLatin1(id.trimmed()),
-                              QRect(at.captured(1).toInt(), at.captured(2).toInt(), extent.captured(1).toInt(),
-                                    extent.captured(2).toInt())});
+                              QRect(at.captured(1).toInt(), at.captured(2).toInt(),
+                                    extent.captured(1).toInt(), extent.captured(2).toInt())});
     }
     return windows;
 }
 
-std::optional<Window> TestAppEndToEnd::trayIcon()
-{
+std::optional<Window> TestAppEndToEnd::trayIcon() {
     // The icon is the small window trayer has embedded in its panel at the top right of the screen.
     for (const Window& window : visibleWindows()) {
         const QRect& at = window.geometry;
@@ -279,8 +292,7 @@ std::optional<Window> TestAppEndToEnd::trayIcon()
     return std::nullopt;
 }
 
-std::optional<Window> TestAppEndToEnd::popup()
-{
+std::optional<Window> TestAppEndToEnd::popup() {
     for (const Window& window : visibleWindows()) {
         if (window.geometry.size() == QSize(470, 560))
             return window;
@@ -288,8 +300,7 @@ std::optional<Window> TestAppEndToEnd::popup()
     return std::nullopt;
 }
 
-std::optional<Window> TestAppEndToEnd::contextMenu()
-{
+std::optional<Window> TestAppEndToEnd::contextMenu() {
     for (const Window& window : visibleWindows()) {
         const QSize size = window.geometry.size();
         if (size != QSize(470, 560) && size.width() > 64 && size.height() > 30)
@@ -298,15 +309,15 @@ std::optional<Window> TestAppEndToEnd::contextMenu()
     return std::nullopt;
 }
 
-QList<int> TestAppEndToEnd::cachedNumbers() const
-{
+QList<int> TestAppEndToEnd::cachedNumbers() const {
     QFile file(QDir(qEnvironmentVariable("XDG_DATA_HOME"))
                    .filePath(QStringLiteral("app.brindlecot.Brindlecot/pull-requests.json")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     try {
         QList<int> numbers;
-        for (const PullRequest& pullRequest : CachedPullRequestSnapshot::fromJsonBytes(file.readAll()).pullRequests)
+        for (const PullRequest& pullRequest :
+             CachedPullRequestSnapshot::fromJsonBytes(file.readAll()).pullRequests)
             numbers.append(int(pullRequest.id().number));
         std::sort(numbers.begin(), numbers.end());
         return numbers;
@@ -315,29 +326,27 @@ QList<int> TestAppEndToEnd::cachedNumbers() const
     }
 }
 
-QImage TestAppEndToEnd::grabScreen(const QString& path)
-{
+QImage TestAppEndToEnd::grabScreen(const QString& path) {
     if (!tool(QStringLiteral(BRINDLECOT_SCREENSHOT_TOOL), {path}))
         return {};
     return QImage(path);
 }
 
-bool TestAppEndToEnd::clickTrayIcon(int button)
-{
+bool TestAppEndToEnd::clickTrayIcon(int button) {
     const std::optional<Window> icon = trayIcon();
     if (!icon)
         return false;
     const QPoint centre = icon->geometry.center();
-    return tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
-                                            QString::number(centre.y()), QStringLiteral("click"),
-                                            QString::number(button)})
+    return tool(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(centre.x()),
+                 QString::number(centre.y()), QStringLiteral("click"), QString::number(button)})
         .has_value();
 }
 
-std::optional<Window> TestAppEndToEnd::openPopup()
-{
+std::optional<Window> TestAppEndToEnd::openPopup() {
     // A click right after the popup closed is taken for the closing click and ignored, and a
-    // loaded machine may be slow to map the window: try again after a while, a bounded number of times.
+    // loaded machine may be slow to map the window: try again after a while, a bounded number of
+    // times.
     for (int attempt = 0; attempt < 20; ++attempt) {
         if (!clickTrayIcon(1))
             continue;
@@ -352,8 +361,7 @@ std::optional<Window> TestAppEndToEnd::openPopup()
     return std::nullopt;
 }
 
-bool TestAppEndToEnd::openMenu()
-{
+bool TestAppEndToEnd::openMenu() {
     for (int attempt = 0; attempt < 20; ++attempt) {
         if (!clickTrayIcon(3))
             continue;
@@ -368,8 +376,7 @@ bool TestAppEndToEnd::openMenu()
     return false;
 }
 
-static int distinctColours(const QImage& image)
-{
+static int distinctColours(const QImage& image) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 2) {
         for (int x = 0; x < image.width(); x += 2)
@@ -378,8 +385,7 @@ static int distinctColours(const QImage& image)
     return int(colours.size());
 }
 
-void TestAppEndToEnd::trayIconOpensRowsAndQuitEnds()
-{
+void TestAppEndToEnd::trayIconOpensRowsAndQuitEnds() {
     startBackground(m_app, QStringLiteral(BRINDLECOT_APPLICATION), {});
 
     std::optional<Window> icon;
@@ -389,7 +395,8 @@ void TestAppEndToEnd::trayIconOpensRowsAndQuitEnds()
     // A click opens the popup under the icon, and its showing starts a refresh through gh.
     const std::optional<Window> shown = openPopup();
     QVERIFY(shown.has_value());
-    QVERIFY2(shown->geometry.top() >= icon->geometry.bottom(), "the popup opens below the top panel's icon");
+    QVERIFY2(shown->geometry.top() >= icon->geometry.bottom(),
+             "the popup opens below the top panel's icon");
     QVERIFY(QRect(0, 0, 1280, 800).contains(shown->geometry));
 
     const QList<int> expected{101, 102, 103};
@@ -401,7 +408,8 @@ void TestAppEndToEnd::trayIconOpensRowsAndQuitEnds()
     // The refresh has written its result; its repaint follows: wait for two equal pictures in
     // a row of the popup above its footer (whose "Updated" time ticks). Pictures are taken in
     // this test's own folder; the last one is kept under the build tree.
-    const QString picture = QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("screen.png"));
+    const QString picture =
+        QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("screen.png"));
     const QRect aboveFooter = shown->geometry.adjusted(0, 0, 0, -40);
     QImage previous;
     bool settled = false;
@@ -415,8 +423,8 @@ void TestAppEndToEnd::trayIconOpensRowsAndQuitEnds()
             QTest::qWait(100);
     }
     QVERIFY2(settled, "the popup's picture settles");
-    const QString kept =
-        QDir(qEnvironmentVariable("BRINDLECOT_BINARY_DIR")).filePath(QStringLiteral("tests/app/end-to-end-popup.png"));
+    const QString kept = QDir(qEnvironmentVariable("BRINDLECOT_BINARY_DIR"))
+                             .filePath(QStringLiteral("tests/app/end-to-end-popup.png"));
     QFile::remove(kept);
     QVERIFY(QFile::copy(picture, kept));
     // Rows of text drawn with antialiasing give many shades; an empty surface gives a few.

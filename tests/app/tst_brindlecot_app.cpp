@@ -28,8 +28,7 @@ constexpr int waitLimit = 60000;
 
 /// Clicks the tray icon, as far as the popup knows, until it is open: a click right after
 /// it closed is taken for the closing click's own report and ignored.
-bool openPopup(BrindlecotMenuContent* popup, const QRect& icon, const QPoint& pointer)
-{
+bool openPopup(BrindlecotMenuContent* popup, const QRect& icon, const QPoint& pointer) {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < waitLimit) {
@@ -62,16 +61,14 @@ private:
     bool m_geistInstalledBefore = false;
 };
 
-void TestBrindlecotApp::initTestCase()
-{
+void TestBrindlecotApp::initTestCase() {
     m_gh = std::make_unique<GhTestEnvironment>();
     QVERIFY2(m_gh->isValid(), qPrintable(m_gh->errorString()));
     m_geistInstalledBefore = QFontDatabase::families().contains(QStringLiteral("Geist"));
     m_app = std::make_unique<BrindlecotDirectApp>();
 }
 
-void TestBrindlecotApp::cleanupTestCase()
-{
+void TestBrindlecotApp::cleanupTestCase() {
     // Let the refresh that the popup's showings started finish its gh run, and the model's
     // tasks end after the model, before the fake GitHub server goes.
     PullRequestMenuModel* model = m_app->content()->menuView()->model();
@@ -82,8 +79,7 @@ void TestBrindlecotApp::cleanupTestCase()
     m_gh.reset();
 }
 
-void TestBrindlecotApp::fontsAreRegisteredBeforeTheWindow()
-{
+void TestBrindlecotApp::fontsAreRegisteredBeforeTheWindow() {
     if (m_geistInstalledBefore)
         qInfo("Geist is installed on this system; the bundle's registration cannot be told apart");
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Geist")));
@@ -94,8 +90,7 @@ void TestBrindlecotApp::fontsAreRegisteredBeforeTheWindow()
     QCOMPARE(m_app->content()->menuView()->font().family(), QStringLiteral("Geist"));
 }
 
-void TestBrindlecotApp::updateCommandFollowsManager()
-{
+void TestBrindlecotApp::updateCommandFollowsManager() {
     // The manager learns through the event loop that its updater has started; until then the
     // command is off everywhere, and the same state reaches the tray menu and the window.
     UpdateManager* manager = m_app->updateManager();
@@ -104,8 +99,7 @@ void TestBrindlecotApp::updateCommandFollowsManager()
     QVERIFY(m_app->content()->menuView()->canCheckForUpdates());
 }
 
-void TestBrindlecotApp::trayMenuItems()
-{
+void TestBrindlecotApp::trayMenuItems() {
     QMenu* menu = m_app->trayIcon()->contextMenu();
     QVERIFY(menu);
     QStringList items;
@@ -118,8 +112,7 @@ void TestBrindlecotApp::trayMenuItems()
     QCOMPARE(m_app->trayIcon()->toolTip(), QStringLiteral("Brindlecot"));
 }
 
-void TestBrindlecotApp::popupOpensAndCloses_data()
-{
+void TestBrindlecotApp::popupOpensAndCloses_data() {
     QTest::addColumn<QRect>("icon");
     QTest::addColumn<QPoint>("pointer");
 
@@ -129,8 +122,7 @@ void TestBrindlecotApp::popupOpensAndCloses_data()
     QTest::newRow("pointer in a corner") << QRect() << area.bottomRight();
 }
 
-void TestBrindlecotApp::popupOpensAndCloses()
-{
+void TestBrindlecotApp::popupOpensAndCloses() {
     QFETCH(QRect, icon);
     QFETCH(QPoint, pointer);
 

@@ -22,8 +22,7 @@ private Q_SLOTS:
     void applicationIconRenders();
 };
 
-void TestTrayLabel::iconIsTintedTemplate_data()
-{
+void TestTrayLabel::iconIsTintedTemplate_data() {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<int>("size");
 
@@ -34,18 +33,21 @@ void TestTrayLabel::iconIsTintedTemplate_data()
     }
 }
 
-void TestTrayLabel::iconIsTintedTemplate()
-{
+void TestTrayLabel::iconIsTintedTemplate() {
     QFETCH(bool, dark);
     QFETCH(int, size);
-    QVERIFY2(IconPainter::hasResourceIcon(BrindlecotMenuLabel::iconName()), "the bundle has the tray glyph");
+    QVERIFY2(IconPainter::hasResourceIcon(BrindlecotMenuLabel::iconName()),
+             "the bundle has the tray glyph");
 
     const QColor tint = BrindlecotMenuLabel::tint(dark);
     // It must stand out from the panel colour that the scheme implies.
     const QColor panel = dark ? QColor(0x24, 0x24, 0x24) : QColor(0xf6, 0xf5, 0xf4);
     QVERIFY(qAbs(tint.lightness() - panel.lightness()) > 128);
 
-    const QImage image = BrindlecotMenuLabel::icon(dark).pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image = BrindlecotMenuLabel::icon(dark)
+                             .pixmap(size, size)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(image.size(), QSize(size, size));
     int opaque = 0;
     int transparent = 0;
@@ -67,22 +69,22 @@ void TestTrayLabel::iconIsTintedTemplate()
     QVERIFY(transparent > size * size / 3);
 }
 
-void TestTrayLabel::dressesTrayIcon()
-{
+void TestTrayLabel::dressesTrayIcon() {
     QSystemTrayIcon trayIcon;
     SystemColorScheme scheme;
     BrindlecotMenuLabel label(&trayIcon, &scheme);
 
     QCOMPARE(trayIcon.toolTip(), QStringLiteral("Brindlecot"));
     QVERIFY(!trayIcon.icon().isNull());
-    QCOMPARE(trayIcon.icon().pixmap(16, 16).toImage(), BrindlecotMenuLabel::icon(scheme.isDark()).pixmap(16, 16).toImage());
+    QCOMPARE(trayIcon.icon().pixmap(16, 16).toImage(),
+             BrindlecotMenuLabel::icon(scheme.isDark()).pixmap(16, 16).toImage());
 }
 
-void TestTrayLabel::applicationIconRenders()
-{
+void TestTrayLabel::applicationIconRenders() {
     // The icon that the desktop entry names, as install puts it in the icon theme.
-    const QString path = qEnvironmentVariable("BRINDLECOT_SOURCE_DIR") +
-                         QStringLiteral("/src/brindlecot_direct/desktop/app.brindlecot.Brindlecot.svg");
+    const QString path =
+        qEnvironmentVariable("BRINDLECOT_SOURCE_DIR") +
+        QStringLiteral("/src/brindlecot_direct/desktop/app.brindlecot.Brindlecot.svg");
     QSvgRenderer svg(path);
     QVERIFY2(svg.isValid(), qPrintable(path));
     QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);

@@ -22,7 +22,8 @@ namespace {
 
 constexpr int waitLimit = 60000;
 
-const QByteArray newerFeed = R"({"version": "4.5.6", "url": "https://brindlecot.app/releases/4.5.6"})";
+const QByteArray newerFeed =
+    R"({"version": "4.5.6", "url": "https://brindlecot.app/releases/4.5.6"})";
 
 /// Receives what the dialog asks the desktop to open, in place of the browser.
 class UrlRecorder : public QObject {
@@ -33,8 +34,7 @@ public Q_SLOTS:
     void open(const QUrl& url) { opened.append(url); }
 };
 
-QAbstractButton* buttonNamed(QMessageBox* box, const QString& text)
-{
+QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {
     for (QAbstractButton* button : box->buttons()) {
         if (button->text() == text)
             return button;
@@ -73,28 +73,24 @@ private:
     UrlRecorder m_urls;
 };
 
-void TestUpdateManager::initTestCase()
-{
+void TestUpdateManager::initTestCase() {
     QVERIFY(m_server.listen());
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_urls, "open");
 }
 
-void TestUpdateManager::init()
-{
+void TestUpdateManager::init() {
     m_server.setMode(LoopbackFeedServer::Mode::answer);
     m_server.setResponse(200, newerFeed);
     m_urls.opened.clear();
 }
 
-void TestUpdateManager::cleanupTestCase()
-{
+void TestUpdateManager::cleanupTestCase() {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 
-Updater::Configuration TestUpdateManager::configuration(std::chrono::milliseconds timeout) const
-{
+Updater::Configuration TestUpdateManager::configuration(std::chrono::milliseconds timeout) const {
     Updater::Configuration configuration;
     configuration.feedAddress = m_server.address();
     configuration.currentVersion = QVersionNumber(1, 0, 0);
@@ -103,8 +99,7 @@ Updater::Configuration TestUpdateManager::configuration(std::chrono::millisecond
     return configuration;
 }
 
-void TestUpdateManager::builtInConfiguration()
-{
+void TestUpdateManager::builtInConfiguration() {
     const Updater::Configuration builtIn = Updater::builtInConfiguration();
     QCOMPARE(builtIn.currentVersion, QVersionNumber::fromString(QStringLiteral(EXPECTED_VERSION)));
     QCOMPARE(builtIn.feedAddress, QUrl(QStringLiteral(EXPECTED_FEED_URL)));
@@ -112,11 +107,11 @@ void TestUpdateManager::builtInConfiguration()
     QVERIFY(!builtIn.allowsInsecureFeed);
     // Found where it was built: the application's own tree in a build, its lib folder installed.
     QVERIFY(builtIn.fetchModule.isEmpty());
-    QVERIFY2(QFileInfo(Updater::defaultFetchModule()).isFile(), qPrintable(Updater::defaultFetchModule()));
+    QVERIFY2(QFileInfo(Updater::defaultFetchModule()).isFile(),
+             qPrintable(Updater::defaultFetchModule()));
 }
 
-void TestUpdateManager::fetch_data()
-{
+void TestUpdateManager::fetch_data() {
     QTest::addColumn<LoopbackFeedServer::Mode>("mode");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
@@ -124,26 +119,28 @@ void TestUpdateManager::fetch_data()
     QTest::addColumn<QString>("reason");
 
     using Mode = LoopbackFeedServer::Mode;
-    QTest::newRow("newer") << Mode::answer << 200 << newerFeed << Kind::updateAvailable << QString();
+    QTest::newRow("newer") << Mode::answer << 200 << newerFeed << Kind::updateAvailable
+                           << QString();
     QTest::newRow("same") << Mode::answer << 200
-                          << QByteArray(R"({"version": "1.0.0", "url": "https://brindlecot.app/r"})") << Kind::upToDate
-                          << QString();
+                          << QByteArray(
+                                 R"({"version": "1.0.0", "url": "https://brindlecot.app/r"})")
+                          << Kind::upToDate << QString();
     QTest::newRow("not found") << Mode::answer << 404 << newerFeed << Kind::failed
                                << QStringLiteral("The update server answered with status 404.");
     QTest::newRow("server error") << Mode::answer << 503 << QByteArray("busy") << Kind::failed
                                   << QStringLiteral("The update server answered with status 503.");
-    QTest::newRow("not a feed") << Mode::answer << 200 << QByteArray("<html></html>") << Kind::failed
+    QTest::newRow("not a feed") << Mode::answer << 200 << QByteArray("<html></html>")
+                                << Kind::failed
                                 << QStringLiteral("The update feed is not a valid JSON object.");
-    QTest::newRow("http page") << Mode::answer << 200
-                               << QByteArray(R"({"version": "9.0.0", "url": "http://brindlecot.app/r"})")
-                               << Kind::failed
-                               << QStringLiteral("The update feed's release page is not an https address.");
+    QTest::newRow("http page")
+        << Mode::answer << 200
+        << QByteArray(R"({"version": "9.0.0", "url": "http://brindlecot.app/r"})") << Kind::failed
+        << QStringLiteral("The update feed's release page is not an https address.");
     QTest::newRow("hang-up") << Mode::hangUp << 200 << newerFeed << Kind::failed
                              << QStringLiteral("Unable to read the update feed: ");
 }
 
-void TestUpdateManager::fetch()
-{
+void TestUpdateManager::fetch() {
     QFETCH(LoopbackFeedServer::Mode, mode);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -174,8 +171,7 @@ void TestUpdateManager::fetch()
     QVERIFY(updater.resultDialog()->isVisible());
 }
 
-void TestUpdateManager::timesOut()
-{
+void TestUpdateManager::timesOut() {
     m_server.setMode(LoopbackFeedServer::Mode::hold);
     Updater updater(configuration(200ms));
     updater.start();
@@ -194,8 +190,7 @@ void TestUpdateManager::timesOut()
     QCOMPARE(finished.count(), 1);
 }
 
-void TestUpdateManager::refusesPlainHttpFeed()
-{
+void TestUpdateManager::refusesPlainHttpFeed() {
     Updater::Configuration settings = configuration();
     settings.allowsInsecureFeed = false;
     const int requestsBefore = m_server.requestCount();
@@ -212,8 +207,7 @@ void TestUpdateManager::refusesPlainHttpFeed()
     QCOMPARE(m_server.requestCount(), requestsBefore);
 }
 
-void TestUpdateManager::missingFetchModule()
-{
+void TestUpdateManager::missingFetchModule() {
     Updater::Configuration settings = configuration();
     settings.fetchModule = QStringLiteral("/nonexistent/brindlecot_update_fetch.so");
     const int requestsBefore = m_server.requestCount();
@@ -227,9 +221,10 @@ void TestUpdateManager::missingFetchModule()
 
     const auto result = finished.at(0).at(0).value<UpdateCheckResult>();
     QCOMPARE(result.kind, Kind::failed);
-    QVERIFY2(result.reason.startsWith(QStringLiteral(
-                 "Unable to load the update check's network module /nonexistent/brindlecot_update_fetch.so: ")),
-             qPrintable(result.reason));
+    QVERIFY2(
+        result.reason.startsWith(QStringLiteral("Unable to load the update check's network module "
+                                                "/nonexistent/brindlecot_update_fetch.so: ")),
+        qPrintable(result.reason));
     QCOMPARE(m_server.requestCount(), requestsBefore);
     QVERIFY(updater.canCheckForUpdates());
     QVERIFY(updater.resultDialog());
@@ -241,8 +236,7 @@ void TestUpdateManager::missingFetchModule()
     QVERIFY(updater.canCheckForUpdates());
 }
 
-void TestUpdateManager::flagFollowsUpdater()
-{
+void TestUpdateManager::flagFollowsUpdater() {
     m_server.setMode(LoopbackFeedServer::Mode::hold);
     UpdateManager manager(configuration());
     QSignalSpy changes(&manager, &UpdateManager::canCheckForUpdatesChanged);
@@ -273,8 +267,7 @@ void TestUpdateManager::flagFollowsUpdater()
     QCOMPARE(seen, expected);
 }
 
-void TestUpdateManager::goneManagerIgnoresLateValues()
-{
+void TestUpdateManager::goneManagerIgnoresLateValues() {
     auto* manager = new UpdateManager(configuration());
     QPointer<Updater> updater = manager->updaterController();
     QSignalSpy changes(manager, &UpdateManager::canCheckForUpdatesChanged);
@@ -287,18 +280,17 @@ void TestUpdateManager::goneManagerIgnoresLateValues()
     QCOMPARE(changes.count(), 0);
 }
 
-void TestUpdateManager::offerOpensReleasePage_data()
-{
+void TestUpdateManager::offerOpensReleasePage_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QList<QUrl>>("opened");
 
     QTest::newRow("Download") << QStringLiteral("Download")
-                              << QList<QUrl>{QUrl(QStringLiteral("https://brindlecot.app/releases/4.5.6"))};
+                              << QList<QUrl>{
+                                     QUrl(QStringLiteral("https://brindlecot.app/releases/4.5.6"))};
     QTest::newRow("Later") << QStringLiteral("Later") << QList<QUrl>{};
 }
 
-void TestUpdateManager::offerOpensReleasePage()
-{
+void TestUpdateManager::offerOpensReleasePage() {
     QFETCH(QString, button);
     QFETCH(QList<QUrl>, opened);
 
@@ -321,17 +313,18 @@ void TestUpdateManager::offerOpensReleasePage()
     QCOMPARE(m_urls.opened, opened);
 }
 
-void TestUpdateManager::dialogTells_data()
-{
+void TestUpdateManager::dialogTells_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("informative");
     QTest::addColumn<QStringList>("buttons");
 
-    QTest::newRow("offer") << newerFeed << QStringLiteral("A new version of Brindlecot is available.")
+    QTest::newRow("offer") << newerFeed
+                           << QStringLiteral("A new version of Brindlecot is available.")
                            << QStringLiteral("Brindlecot 4.5.6 is available; you have 1.0.0.")
                            << QStringList{QStringLiteral("Download"), QStringLiteral("Later")};
-    QTest::newRow("up to date") << QByteArray(R"({"version": "0.9", "url": "https://brindlecot.app/r"})")
+    QTest::newRow("up to date") << QByteArray(
+                                       R"({"version": "0.9", "url": "https://brindlecot.app/r"})")
                                 << QStringLiteral("You're up to date.")
                                 << QStringLiteral("Brindlecot 1.0.0 is the newest version.")
                                 << QStringList{QStringLiteral("OK")};
@@ -340,8 +333,7 @@ void TestUpdateManager::dialogTells_data()
                              << QStringList{QStringLiteral("OK")};
 }
 
-void TestUpdateManager::dialogTells()
-{
+void TestUpdateManager::dialogTells() {
     QFETCH(QByteArray, body);
     QFETCH(QString, text);
     QFETCH(QString, informative);
@@ -366,8 +358,7 @@ void TestUpdateManager::dialogTells()
     QCOMPARE(shown, buttons);
 }
 
-void TestUpdateManager::newCheckReplacesOpenDialog()
-{
+void TestUpdateManager::newCheckReplacesOpenDialog() {
     Updater updater(configuration());
     updater.start();
     QSignalSpy finished(&updater, &Updater::checkFinished);

@@ -25,8 +25,7 @@ struct GhOutcome {
 };
 
 QCoro::Task<void> runGh(std::shared_ptr<ProcessCommandRunner> runner, QStringList arguments,
-                        std::shared_ptr<GhOutcome> outcome)
-{
+                        std::shared_ptr<GhOutcome> outcome) {
     try {
         outcome->result = co_await runner->run(GhTestEnvironment::ghPath(), arguments, {});
     } catch (const std::exception& error) {
@@ -36,8 +35,7 @@ QCoro::Task<void> runGh(std::shared_ptr<ProcessCommandRunner> runner, QStringLis
 }
 
 /// Runs gh to its end without blocking the event loop the fake server answers on.
-GhOutcome gh(const QStringList& arguments, std::chrono::milliseconds timeout = 60s)
-{
+GhOutcome gh(const QStringList& arguments, std::chrono::milliseconds timeout = 60s) {
     auto outcome = std::make_shared<GhOutcome>();
     runGh(std::make_shared<ProcessCommandRunner>(timeout), arguments, outcome);
     if (!QTest::qWaitFor([&] { return outcome->done; }, 90000))
@@ -45,13 +43,11 @@ GhOutcome gh(const QStringList& arguments, std::chrono::milliseconds timeout = 6
     return *outcome;
 }
 
-QJsonObject object(const QByteArray& json)
-{
+QJsonObject object(const QByteArray& json) {
     return QJsonDocument::fromJson(json).object();
 }
 
-QStringList graphQL(const QStringList& fields)
-{
+QStringList graphQL(const QStringList& fields) {
     return QStringList{QStringLiteral("api"), QStringLiteral("graphql")} + fields;
 }
 
@@ -68,8 +64,7 @@ private:
     FakeGitHubServer& server() { return m_gh->server(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY2(!GhTestEnvironment::ghPath().isEmpty(), "gh is not installed");
         if (qEnvironmentVariableIsSet("GH_CONFIG_DIR"))
             m_configFolderBefore = qgetenv("GH_CONFIG_DIR");
@@ -77,16 +72,14 @@ private Q_SLOTS:
             m_tokenBefore = qgetenv("GH_TOKEN");
     }
 
-    void init()
-    {
+    void init() {
         m_gh = std::make_unique<GhTestEnvironment>();
         QVERIFY2(m_gh->isValid(), qPrintable(m_gh->errorString()));
     }
 
     void cleanup() { m_gh.reset(); }
 
-    void environmentIsRestored()
-    {
+    void environmentIsRestored() {
         QCOMPARE(QString::fromLocal8Bit(qgetenv("GH_CONFIG_DIR")), m_gh->configDirectory());
         m_gh->signOut();
         m_gh->signIn("second");
@@ -101,8 +94,7 @@ private Q_SLOTS:
         m_gh = std::make_unique<GhTestEnvironment>();
     }
 
-    void authStatusSignedIn()
-    {
+    void authStatusSignedIn() {
         server().setViewerLogin(QStringLiteral("mona"));
         const GhOutcome outcome = gh({QStringLiteral("auth"), QStringLiteral("status"),
                                       QStringLiteral("--hostname"), QStringLiteral("github.com")});
@@ -120,8 +112,7 @@ private Q_SLOTS:
         QVERIFY(server().unmatchedRequests().isEmpty());
     }
 
-    void authStatusWithoutAnswers_data()
-    {
+    void authStatusWithoutAnswers_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<int>("status");
@@ -129,14 +120,13 @@ private Q_SLOTS:
 
         const QStringList check{QStringLiteral("auth"), QStringLiteral("status"),
                                 QStringLiteral("--hostname"), QStringLiteral("github.com")};
-        QTest::newRow("signed out") << check << false << 1
-                                    << QByteArray("You are not logged into any GitHub hosts.");
-        QTest::newRow("--active on this gh") << check + QStringList{QStringLiteral("--active")} << true << 1
-                                             << QByteArray("unknown flag: --active");
+        QTest::newRow("signed out")
+            << check << false << 1 << QByteArray("You are not logged into any GitHub hosts.");
+        QTest::newRow("--active on this gh") << check + QStringList{QStringLiteral("--active")}
+                                             << true << 1 << QByteArray("unknown flag: --active");
     }
 
-    void authStatusWithoutAnswers()
-    {
+    void authStatusWithoutAnswers() {
         QFETCH(QStringList, arguments);
         QFETCH(bool, signedIn);
         QFETCH(int, status);
@@ -152,31 +142,36 @@ private Q_SLOTS:
         QVERIFY(server().requests().isEmpty());
     }
 
-    void graphQLVariablesArriveAsSent()
-    {
-        const QJsonObject data{{QStringLiteral("search"), QJsonObject{{QStringLiteral("issueCount"), 2}}}};
+    void graphQLVariablesArriveAsSent() {
+        const QJsonObject data{
+            {QStringLiteral("search"), QJsonObject{{QStringLiteral("issueCount"), 2}}}};
         server().enqueueGraphQL(QStringLiteral("search("), FakeReply::graphQL(data));
         server().enqueueGraphQL(QStringLiteral("nodes("), FakeReply::graphQL(QJsonObject{}));
 
-        const QString search = QStringLiteral("query($q: String!, $cursor: String) { search(query: $q, after: $cursor) }");
-        const GhOutcome first = gh(graphQL({QStringLiteral("-f"), QStringLiteral("query=") + search,
-                                            QStringLiteral("-f"), QStringLiteral("q=is:open review-requested:@me"),
-                                            QStringLiteral("-f"), QStringLiteral("cursor=Y3Vyc29yOjUw")}));
+        const QString search = QStringLiteral(
+            "query($q: String!, $cursor: String) { search(query: $q, after: $cursor) }");
+        const GhOutcome first =
+            gh(graphQL({QStringLiteral("-f"), QStringLiteral("query=") + search,
+                        QStringLiteral("-f"), QStringLiteral("q=is:open review-requested:@me"),
+                        QStringLiteral("-f"), QStringLiteral("cursor=Y3Vyc29yOjUw")}));
         QVERIFY2(first.result, qPrintable(first.error));
         QCOMPARE(first.result->status, 0);
-        QCOMPARE(object(first.result->standardOutput).value(QStringLiteral("data")).toObject(), data);
+        QCOMPARE(object(first.result->standardOutput).value(QStringLiteral("data")).toObject(),
+                 data);
 
-        const GhOutcome second = gh(graphQL({QStringLiteral("-f"), QStringLiteral("query=query($ids: [ID!]!) { nodes(ids: $ids) { id } }"),
-                                             QStringLiteral("-F"), QStringLiteral("ids[]=B_1"),
-                                             QStringLiteral("-F"), QStringLiteral("ids[]=A_2"),
-                                             QStringLiteral("-F"), QStringLiteral("ids[]=C_3")}));
+        const GhOutcome second = gh(graphQL(
+            {QStringLiteral("-f"),
+             QStringLiteral("query=query($ids: [ID!]!) { nodes(ids: $ids) { id } }"),
+             QStringLiteral("-F"), QStringLiteral("ids[]=B_1"), QStringLiteral("-F"),
+             QStringLiteral("ids[]=A_2"), QStringLiteral("-F"), QStringLiteral("ids[]=C_3")}));
         QVERIFY2(second.result, qPrintable(second.error));
         QCOMPARE(second.result->status, 0);
 
         const QList<RecordedRequest> searches = server().graphQLRequests(QStringLiteral("search("));
         QCOMPARE(searches.size(), 1);
         QCOMPARE(searches.at(0).graphQLQuery, search);
-        QCOMPARE(searches.at(0).variable(QStringLiteral("q")), QStringLiteral("is:open review-requested:@me"));
+        QCOMPARE(searches.at(0).variable(QStringLiteral("q")),
+                 QStringLiteral("is:open review-requested:@me"));
         QCOMPARE(searches.at(0).variable(QStringLiteral("cursor")), QStringLiteral("Y3Vyc29yOjUw"));
         const QList<RecordedRequest> rules = server().graphQLRequests(QStringLiteral("nodes("));
         QCOMPARE(rules.size(), 1);
@@ -185,8 +180,7 @@ private Q_SLOTS:
         QCOMPARE(server().pendingReplies(), 0);
     }
 
-    void graphQLFailures_data()
-    {
+    void graphQLFailures_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QByteArray>("standardError");
 
@@ -198,57 +192,65 @@ private Q_SLOTS:
         QTest::newRow("403") << FakeReply::restError(403, QStringLiteral("Resource not accessible"))
                              << QByteArray("gh: Resource not accessible (HTTP 403)");
         QTest::newRow("502 with a page that is not JSON")
-            << FakeReply::raw("<html>bad gateway</html>", 502) << QByteArray("invalid character '<'");
-        QTest::newRow("malformed JSON") << FakeReply::raw("{\"data\": {") << QByteArray("unexpected end of JSON input");
+            << FakeReply::raw("<html>bad gateway</html>", 502)
+            << QByteArray("invalid character '<'");
+        QTest::newRow("malformed JSON")
+            << FakeReply::raw("{\"data\": {") << QByteArray("unexpected end of JSON input");
         QTest::newRow("truncated body")
-            << FakeReply::truncated("{\"data\": {\"search\": {\"nodes\": []}}}", 12) << QByteArray("unexpected EOF");
+            << FakeReply::truncated("{\"data\": {\"search\": {\"nodes\": []}}}", 12)
+            << QByteArray("unexpected EOF");
         QTest::newRow("connection closed") << FakeReply::closeConnection() << QByteArray("EOF");
     }
 
-    void graphQLFailures()
-    {
+    void graphQLFailures() {
         QFETCH(FakeReply, reply);
         QFETCH(QByteArray, standardError);
 
         server().enqueueGraphQL(QStringLiteral("search"), reply);
-        const GhOutcome outcome = gh(graphQL({QStringLiteral("-f"), QStringLiteral("query=query { search }")}));
+        const GhOutcome outcome =
+            gh(graphQL({QStringLiteral("-f"), QStringLiteral("query=query { search }")}));
         QVERIFY2(outcome.result, qPrintable(outcome.error));
         QCOMPARE(outcome.result->status, 1);
         QVERIFY2(outcome.result->standardError.contains(standardError),
                  outcome.result->standardError.constData());
     }
 
-    void hangingReplyRunsIntoTheTimeOut()
-    {
+    void hangingReplyRunsIntoTheTimeOut() {
         server().enqueueGraphQL(QStringLiteral("search"), FakeReply::hang());
         QSignalSpy received(&server(), &FakeGitHubServer::requestReceived);
-        const GhOutcome outcome = gh(graphQL({QStringLiteral("-f"), QStringLiteral("query=query { search }")}), 1500ms);
+        const GhOutcome outcome =
+            gh(graphQL({QStringLiteral("-f"), QStringLiteral("query=query { search }")}), 1500ms);
         QVERIFY(!outcome.result);
         QCOMPARE(outcome.error, QStringLiteral("GitHub CLI request timed out."));
         QCOMPARE(received.count(), 1);
     }
 
-    void restPaginationFollowsLinks()
-    {
-        const QString first = QStringLiteral("/user/repos?per_page=100&affiliation=owner,collaborator,organization_member");
+    void restPaginationFollowsLinks() {
+        const QString first = QStringLiteral(
+            "/user/repos?per_page=100&affiliation=owner,collaborator,organization_member");
         const auto page = [](std::initializer_list<const char*> names) {
             QJsonArray repositories;
             for (const char* name : names)
-                repositories.append(QJsonObject{{QStringLiteral("full_name"), QString::fromLatin1(name)},
-                                                {QStringLiteral("archived"), false}});
+                repositories.append(
+                    QJsonObject{{QStringLiteral("full_name"), QString::fromLatin1(name)},
+                                {QStringLiteral("archived"), false}});
             return repositories;
         };
-        server().enqueue(QStringLiteral("GET"), first,
-                         FakeReply::json(page({"o/a", "o/b"}))
-                             .withNextPage(FakeGitHubServer::apiUrl(QStringLiteral("user/repos?page=2"))));
-        server().enqueue(QStringLiteral("GET"), QStringLiteral("/user/repos?page=2"),
-                         FakeReply::json(page({"o/c"}))
-                             .withNextPage(FakeGitHubServer::apiUrl(QStringLiteral("user/repos?page=3"))));
-        server().enqueue(QStringLiteral("GET"), QStringLiteral("/user/repos?page=3"), FakeReply::json(page({"o/d"})));
+        server().enqueue(
+            QStringLiteral("GET"), first,
+            FakeReply::json(page({"o/a", "o/b"}))
+                .withNextPage(FakeGitHubServer::apiUrl(QStringLiteral("user/repos?page=2"))));
+        server().enqueue(
+            QStringLiteral("GET"), QStringLiteral("/user/repos?page=2"),
+            FakeReply::json(page({"o/c"}))
+                .withNextPage(FakeGitHubServer::apiUrl(QStringLiteral("user/repos?page=3"))));
+        server().enqueue(QStringLiteral("GET"), QStringLiteral("/user/repos?page=3"),
+                         FakeReply::json(page({"o/d"})));
 
-        const GhOutcome outcome = gh({QStringLiteral("api"), QStringLiteral("--hostname"), QStringLiteral("github.com"),
-                                      first.mid(1), QStringLiteral("--paginate"), QStringLiteral("--jq"),
-                                      QStringLiteral(".[] | {repository: .full_name, archived}")});
+        const GhOutcome outcome =
+            gh({QStringLiteral("api"), QStringLiteral("--hostname"), QStringLiteral("github.com"),
+                first.mid(1), QStringLiteral("--paginate"), QStringLiteral("--jq"),
+                QStringLiteral(".[] | {repository: .full_name, archived}")});
         QVERIFY2(outcome.result, qPrintable(outcome.error));
         QCOMPARE(outcome.result->status, 0);
         QCOMPARE(outcome.result->standardOutput,
@@ -259,17 +261,18 @@ private Q_SLOTS:
         QStringList targets;
         for (const RecordedRequest& request : server().requests())
             targets.append(request.method + QLatin1Char(' ') + request.target);
-        QCOMPARE(targets, (QStringList{QStringLiteral("GET ") + first, QStringLiteral("GET /user/repos?page=2"),
+        QCOMPARE(targets, (QStringList{QStringLiteral("GET ") + first,
+                                       QStringLiteral("GET /user/repos?page=2"),
                                        QStringLiteral("GET /user/repos?page=3")}));
     }
 
-    void keepAliveAndAnsweringOrder()
-    {
+    void keepAliveAndAnsweringOrder() {
         // gh closes every connection; other clients may not, so check the rest of the protocol
         // and the answering rules with a raw socket.
-        server().route(QStringLiteral("GET"), QStringLiteral("/thing"), [](const RecordedRequest& request) {
-            return FakeReply::json(QJsonObject{{QStringLiteral("routed"), request.target}});
-        });
+        server().route(
+            QStringLiteral("GET"), QStringLiteral("/thing"), [](const RecordedRequest& request) {
+                return FakeReply::json(QJsonObject{{QStringLiteral("routed"), request.target}});
+            });
         server().enqueue(QStringLiteral("GET"), QStringLiteral("/thing"), FakeReply::raw("queued"));
 
         QLocalSocket socket;
@@ -277,10 +280,12 @@ private Q_SLOTS:
         connect(&socket, &QLocalSocket::readyRead, this, [&] { received += socket.readAll(); });
         socket.connectToServer(m_gh->socketPath());
         QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::ConnectedState, 10000);
-        socket.write("GET /thing HTTP/1.1\r\nHost: api.github.com\r\n\r\n"
-                     "GET /thing?x=1 HTTP/1.1\r\nHost: api.github.com\r\n\r\n"
-                     "POST /nowhere HTTP/1.1\r\nHost: api.github.com\r\nContent-Length: 4\r\n\r\nbody");
-        QTRY_VERIFY_WITH_TIMEOUT(received.count("HTTP/1.1 ") == 3 && received.endsWith("\"Not Found\"}"), 10000);
+        socket.write(
+            "GET /thing HTTP/1.1\r\nHost: api.github.com\r\n\r\n"
+            "GET /thing?x=1 HTTP/1.1\r\nHost: api.github.com\r\n\r\n"
+            "POST /nowhere HTTP/1.1\r\nHost: api.github.com\r\nContent-Length: 4\r\n\r\nbody");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            received.count("HTTP/1.1 ") == 3 && received.endsWith("\"Not Found\"}"), 10000);
         QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
 
         const QList<QByteArray> answers = received.split('\n');

@@ -18,7 +18,8 @@ using Node = GitHubProvider::Node;
 namespace {
 
 /// Reads one record, as a reply's reader would, from `value` written out as JSON.
-template <typename Record> Record readRecord(const QJsonValue& value, const QString& rootPath = {}) {
+template <typename Record>
+Record readRecord(const QJsonValue& value, const QString& rootPath = {}) {
     const QByteArray json = value.isArray() ? QJsonDocument(value.toArray()).toJson()
                                             : QJsonDocument(value.toObject()).toJson();
     return JsonStreamReader::decode(
@@ -513,8 +514,7 @@ private Q_SLOTS:
     void baseRefCount() {
         QFETCH(QByteArray, baseRef);
         QFETCH(qint64, count);
-        const GitHubProvider::BaseRef ref =
-            readRecord<GitHubProvider::BaseRef>(parseJson(baseRef));
+        const GitHubProvider::BaseRef ref = readRecord<GitHubProvider::BaseRef>(parseJson(baseRef));
         QCOMPARE(ref.requiredApprovingReviewCount(),
                  count < 0 ? std::nullopt : std::optional<qint64>(count));
     }

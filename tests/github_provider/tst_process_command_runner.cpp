@@ -35,8 +35,7 @@ struct Outcome {
 };
 
 QCoro::Task<void> runAndRecord(CommandRunning* runner, QString executable, QStringList arguments,
-                               std::stop_token stop, std::shared_ptr<Outcome> outcome)
-{
+                               std::stop_token stop, std::shared_ptr<Outcome> outcome) {
     try {
         outcome->result = co_await runner->run(executable, arguments, stop);
         outcome->kind = Outcome::Kind::result;
@@ -60,15 +59,13 @@ QCoro::Task<void> runAndRecord(CommandRunning* runner, QString executable, QStri
 }
 
 std::shared_ptr<Outcome> start(CommandRunning& runner, const QString& executable,
-                               const QStringList& arguments = {}, std::stop_token stop = {})
-{
+                               const QStringList& arguments = {}, std::stop_token stop = {}) {
     auto outcome = std::make_shared<Outcome>();
     runAndRecord(&runner, executable, arguments, stop, outcome);
     return outcome;
 }
 
-bool processExists(qint64 pid)
-{
+bool processExists(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0;
 }
 
@@ -77,7 +74,6 @@ constexpr int finishWithinMs = 30000;
 
 } // namespace
 
-
 class TestProcessCommandRunner : public QObject {
     Q_OBJECT
 
@@ -85,23 +81,22 @@ private:
     QTemporaryDir m_folder;
 
     /// Writes an executable shell script and returns its path.
-    QString script(const QString& name, const QByteArray& body)
-    {
+    QString script(const QString& name, const QByteArray& body) {
         const QString path = m_folder.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             qFatal("cannot write %s", qPrintable(path));
         file.write("#!/bin/sh\n" + body + '\n');
         file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
         return path;
     }
 
     QString marker(const QString& name) const { return m_folder.filePath(name); }
 
     /// The pid a script wrote into `path` once it is running.
-    static qint64 readPid(const QString& path)
-    {
+    static qint64 readPid(const QString& path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return 0;
@@ -111,34 +106,34 @@ private:
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_folder.isValid()); }
 
-    void returnsStatusAndStreams_data()
-    {
+    void returnsStatusAndStreams_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("standardOutput");
         QTest::addColumn<QByteArray>("standardError");
 
-        QTest::newRow("nothing written") << QByteArray("exit 0") << 0 << QByteArray() << QByteArray();
-        QTest::newRow("standard output only")
-            << QByteArray("printf 'hello\\nworld'") << 0 << QByteArray("hello\nworld") << QByteArray();
+        QTest::newRow("nothing written")
+            << QByteArray("exit 0") << 0 << QByteArray() << QByteArray();
+        QTest::newRow("standard output only") << QByteArray("printf 'hello\\nworld'") << 0
+                                              << QByteArray("hello\nworld") << QByteArray();
         QTest::newRow("standard error only, status 1")
             << QByteArray("printf 'no such thing\\n' >&2; exit 1") << 1 << QByteArray()
             << QByteArray("no such thing\n");
         QTest::newRow("both streams, status 3")
             << QByteArray("echo out1; echo err1 >&2; echo out2; echo err2 >&2; exit 3") << 3
             << QByteArray("out1\nout2\n") << QByteArray("err1\nerr2\n");
-        QTest::newRow("status 255") << QByteArray("exit 255") << 255 << QByteArray() << QByteArray();
-        QTest::newRow("bytes that are not text")
-            << QByteArray("printf '\\000\\377\\r\\n'") << 0 << QByteArray("\0\xff\r\n", 4) << QByteArray();
+        QTest::newRow("status 255")
+            << QByteArray("exit 255") << 255 << QByteArray() << QByteArray();
+        QTest::newRow("bytes that are not text") << QByteArray("printf '\\000\\377\\r\\n'") << 0
+                                                 << QByteArray("\0\xff\r\n", 4) << QByteArray();
         // A child ended by a signal reports the signal's number, as QProcess gives it.
-        QTest::newRow("killed by SIGKILL")
-            << QByteArray("echo before; kill -KILL $$") << SIGKILL << QByteArray("before\n") << QByteArray();
+        QTest::newRow("killed by SIGKILL") << QByteArray("echo before; kill -KILL $$") << SIGKILL
+                                           << QByteArray("before\n") << QByteArray();
         QTest::newRow("ended by SIGTERM")
             << QByteArray("kill -TERM $$") << SIGTERM << QByteArray() << QByteArray();
     }
 
-    void returnsStatusAndStreams()
-    {
+    void returnsStatusAndStreams() {
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(QByteArray, standardOutput);
@@ -153,8 +148,7 @@ private Q_SLOTS:
         QCOMPARE(outcome->result.standardError, standardError);
     }
 
-    void passesArgumentsVerbatim_data()
-    {
+    void passesArgumentsVerbatim_data() {
         QTest::addColumn<QStringList>("arguments");
 
         QTest::newRow("no arguments") << QStringList();
@@ -162,23 +156,26 @@ private Q_SLOTS:
         QTest::newRow("spaces and quotes")
             << QStringList{QStringLiteral("two words"), QStringLiteral("it's"),
                            QStringLiteral("\"quoted\""), QStringLiteral("  padded  ")};
-        QTest::newRow("shell syntax")
-            << QStringList{QStringLiteral("$HOME"), QStringLiteral("`id`"), QStringLiteral("$(id)"),
-                           QStringLiteral("*"), QStringLiteral("a;b|c&d"), QStringLiteral("> out")};
-        QTest::newRow("gh style")
-            << QStringList{QStringLiteral("api"), QStringLiteral("graphql"), QStringLiteral("-f"),
-                           QStringLiteral("query=query($q: String!) {\n  search(query: $q)\n}"),
-                           QStringLiteral("-f"), QStringLiteral("q=is:open review-requested:@me")};
+        QTest::newRow("shell syntax") << QStringList{
+            QStringLiteral("$HOME"), QStringLiteral("`id`"),    QStringLiteral("$(id)"),
+            QStringLiteral("*"),     QStringLiteral("a;b|c&d"), QStringLiteral("> out")};
+        QTest::newRow("gh style") << QStringList{
+            QStringLiteral("api"),
+            QStringLiteral("graphql"),
+            QStringLiteral("-f"),
+            QStringLiteral("query=query($q: String!) {\n  search(query: $q)\n}"),
+            QStringLiteral("-f"),
+            QStringLiteral("q=is:open review-requested:@me")};
         QTest::newRow("non-ASCII") << QStringList{QStringLiteral("grüße — ✓")};
     }
 
-    void passesArgumentsVerbatim()
-    {
+    void passesArgumentsVerbatim() {
         QFETCH(QStringList, arguments);
 
         // One NUL-terminated record per argument, so any text survives the round trip.
-        const QString echo = script(QStringLiteral("args.sh"),
-                                    "printf '%s' \"$#\"; for a in \"$@\"; do printf '\\000%s' \"$a\"; done");
+        const QString echo =
+            script(QStringLiteral("args.sh"),
+                   "printf '%s' \"$#\"; for a in \"$@\"; do printf '\\000%s' \"$a\"; done");
         ProcessCommandRunner runner(30s);
         const auto outcome = start(runner, echo, arguments);
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done(), finishWithinMs);
@@ -189,8 +186,7 @@ private Q_SLOTS:
         QCOMPARE(outcome->result.standardOutput, expected);
     }
 
-    void inheritsEnvironmentFolderAndInput()
-    {
+    void inheritsEnvironmentFolderAndInput() {
         qputenv("BRINDLECOT_RUNNER_PROBE", "probe value");
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_folder.path()));
@@ -205,18 +201,18 @@ private Q_SLOTS:
 
         const QList<QByteArray> lines = outcome->result.standardOutput.split('\n');
         QCOMPARE(lines.value(0), QByteArray("probe value"));
-        QCOMPARE(QString::fromLocal8Bit(lines.value(1)), QFileInfo(m_folder.path()).canonicalFilePath());
+        QCOMPARE(QString::fromLocal8Bit(lines.value(1)),
+                 QFileInfo(m_folder.path()).canonicalFilePath());
         // The child reads this process's own standard input, not a pipe of the runner's.
         QCOMPARE(QString::fromLocal8Bit(lines.value(2)),
                  QFileInfo(QStringLiteral("/proc/self/fd/0")).symLinkTarget());
     }
 
-    void drainsMegabytesOnBothStreams()
-    {
+    void drainsMegabytesOnBothStreams() {
         // Both streams written at the same time, each far beyond a pipe's buffer: a runner
         // that drained only one, or only after the exit, would never see this child end.
-        const QString noisy = script(QStringLiteral("noisy.sh"),
-                                     "seq 1 700000 & seq 1 500000 >&2 & wait");
+        const QString noisy =
+            script(QStringLiteral("noisy.sh"), "seq 1 700000 & seq 1 500000 >&2 & wait");
         QByteArray expectedOutput;
         for (int i = 1; i <= 700000; ++i)
             expectedOutput += QByteArray::number(i) + '\n';
@@ -236,8 +232,7 @@ private Q_SLOTS:
         QVERIFY(outcome->result.standardError == expectedError);
     }
 
-    void timeOutTerminatesTheChild_data()
-    {
+    void timeOutTerminatesTheChild_data() {
         QTest::addColumn<QByteArray>("body");
 
         QTest::newRow("child that sleeps") << QByteArray("echo $$ > \"$1\"; exec sleep 60");
@@ -248,8 +243,7 @@ private Q_SLOTS:
                           "sleep 60 & child=$!; wait");
     }
 
-    void timeOutTerminatesTheChild()
-    {
+    void timeOutTerminatesTheChild() {
         QFETCH(QByteArray, body);
 
         const QString pidFile = marker(QStringLiteral("timeout.pid"));
@@ -268,8 +262,7 @@ private Q_SLOTS:
             QVERIFY(!processExists(pid));
     }
 
-    void cancellationTerminatesTheChild_data()
-    {
+    void cancellationTerminatesTheChild_data() {
         QTest::addColumn<QString>("when");
 
         QTest::newRow("before the launch") << QStringLiteral("before");
@@ -277,8 +270,7 @@ private Q_SLOTS:
         QTest::newRow("while it runs, from another thread") << QStringLiteral("thread");
     }
 
-    void cancellationTerminatesTheChild()
-    {
+    void cancellationTerminatesTheChild() {
         QFETCH(QString, when);
 
         const QString pidFile = marker(QStringLiteral("cancel.pid"));
@@ -288,9 +280,9 @@ private Q_SLOTS:
         std::stop_source source;
         if (when == QLatin1String("before"))
             source.request_stop();
-        const auto outcome = start(runner,
-                                   script(QStringLiteral("cancel.sh"), "echo $$ > \"$1\"; exec sleep 120"),
-                                   {pidFile}, source.get_token());
+        const auto outcome =
+            start(runner, script(QStringLiteral("cancel.sh"), "echo $$ > \"$1\"; exec sleep 120"),
+                  {pidFile}, source.get_token());
         if (when != QLatin1String("before")) {
             QTRY_VERIFY_WITH_TIMEOUT(readPid(pidFile) > 0, finishWithinMs);
             QVERIFY(!outcome->done());
@@ -306,8 +298,7 @@ private Q_SLOTS:
             QVERIFY(!processExists(pid));
     }
 
-    void stopRequestedAsTheChildExitsStillCancels()
-    {
+    void stopRequestedAsTheChildExitsStillCancels() {
         // The stop request arrives in the very turn of the event loop that reports the child's
         // exit, after the runner has seen the exit but before the run has handed out a result:
         // the caller asked to stop, so it must not get the result.
@@ -315,9 +306,10 @@ private Q_SLOTS:
         const QString release = marker(QStringLiteral("exiting.release"));
         QFile::remove(pidFile);
         QFile::remove(release);
-        const QString exiting = script(QStringLiteral("exiting.sh"),
-                                       "echo $$ > \"$1\"; while [ ! -e \"$2\" ]; do sleep 0.05; done; "
-                                       "echo done");
+        const QString exiting =
+            script(QStringLiteral("exiting.sh"),
+                   "echo $$ > \"$1\"; while [ ! -e \"$2\" ]; do sleep 0.05; done; "
+                   "echo done");
         ProcessCommandRunner runner(120s);
         std::stop_source source;
         const auto outcome = start(runner, exiting, {pidFile, release}, source.get_token());
@@ -342,13 +334,12 @@ private Q_SLOTS:
         QCOMPARE(outcome->kind, Outcome::Kind::cancelled);
     }
 
-    void childIgnoringTerminationIsKilled()
-    {
+    void childIgnoringTerminationIsKilled() {
         const QString readyFile = marker(QStringLiteral("stubborn.pid"));
         QFile::remove(readyFile);
         // The ignored SIGTERM survives the exec, so only SIGKILL ends the sleep.
-        const QString stubborn = script(QStringLiteral("stubborn.sh"),
-                                        "trap '' TERM; echo $$ > \"$1\"; exec sleep 120");
+        const QString stubborn =
+            script(QStringLiteral("stubborn.sh"), "trap '' TERM; echo $$ > \"$1\"; exec sleep 120");
         ProcessCommandRunner runner(120s);
         std::stop_source source;
         const auto outcome = start(runner, stubborn, {readyFile}, source.get_token());
@@ -363,8 +354,7 @@ private Q_SLOTS:
         QVERIFY(!processExists(readPid(readyFile)));
     }
 
-    void launchFailures_data()
-    {
+    void launchFailures_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("executable");
@@ -380,8 +370,7 @@ private Q_SLOTS:
             << QStringLiteral("Exec format error");
     }
 
-    void launchFailures()
-    {
+    void launchFailures() {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QFETCH(bool, executable);
@@ -400,7 +389,8 @@ private Q_SLOTS:
             QVERIFY(file.setPermissions(permissions));
         }
         ProcessCommandRunner runner(30s);
-        const auto outcome = start(runner, path, {QStringLiteral("auth"), QStringLiteral("status")});
+        const auto outcome =
+            start(runner, path, {QStringLiteral("auth"), QStringLiteral("status")});
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done(), finishWithinMs);
         QCOMPARE(outcome->kind, Outcome::Kind::launchError);
         // Readable on its own: which program, and why.
@@ -408,13 +398,13 @@ private Q_SLOTS:
         QVERIFY2(outcome->message.contains(reason), qPrintable(outcome->message));
     }
 
-    void concurrentRunsAreIndependent()
-    {
+    void concurrentRunsAreIndependent() {
         const QString readyFile = marker(QStringLiteral("pair.pid"));
         QFile::remove(readyFile);
-        const QString waiter = script(QStringLiteral("pair.sh"),
-                                      "echo $$ > \"$1\"; while [ ! -e \"$2\" ]; do sleep 0.05; done; "
-                                      "echo finished \"$2\"");
+        const QString waiter =
+            script(QStringLiteral("pair.sh"),
+                   "echo $$ > \"$1\"; while [ ! -e \"$2\" ]; do sleep 0.05; done; "
+                   "echo finished \"$2\"");
         const QString release = marker(QStringLiteral("release"));
         QFile::remove(release);
         ProcessCommandRunner runner(120s);
@@ -439,22 +429,20 @@ private Q_SLOTS:
         QCOMPARE(first->result.standardOutput, "finished " + release.toLocal8Bit() + '\n');
     }
 
-    void runOutlivesItsRunner()
-    {
+    void runOutlivesItsRunner() {
         const QString readyFile = marker(QStringLiteral("orphan.pid"));
         QFile::remove(readyFile);
         auto runner = std::make_unique<ProcessCommandRunner>(120s);
-        const auto outcome = start(*runner, script(QStringLiteral("orphan.sh"),
-                                                   "echo $$ > \"$1\"; sleep 0.2; echo done"),
-                                   {readyFile});
+        const auto outcome = start(
+            *runner, script(QStringLiteral("orphan.sh"), "echo $$ > \"$1\"; sleep 0.2; echo done"),
+            {readyFile});
         runner.reset();
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done(), finishWithinMs);
         QCOMPARE(outcome->kind, Outcome::Kind::result);
         QCOMPARE(outcome->result.standardOutput, QByteArray("done\n"));
     }
 
-    void discardedRunStillEnds()
-    {
+    void discardedRunStillEnds() {
         // Nobody awaits the run: its frame alone keeps the child and must still reap it.
         const QString readyFile = marker(QStringLiteral("discarded.pid"));
         const QString doneFile = marker(QStringLiteral("discarded.done"));
@@ -462,8 +450,9 @@ private Q_SLOTS:
         QFile::remove(doneFile);
         {
             ProcessCommandRunner runner(120s);
-            runner.run(script(QStringLiteral("discarded.sh"), "echo $$ > \"$1\"; sleep 0.2; : > \"$2\""),
-                       {readyFile, doneFile}, {});
+            runner.run(
+                script(QStringLiteral("discarded.sh"), "echo $$ > \"$1\"; sleep 0.2; : > \"$2\""),
+                {readyFile, doneFile}, {});
         }
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(doneFile), finishWithinMs);
         const qint64 pid = readPid(readyFile);

@@ -13,23 +13,21 @@
 
 namespace {
 
-QByteArray fileContent(const QString& path)
-{
+QByteArray fileContent(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
+bool writeFile(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
 }
 
-QString execLine(const QByteArray& content)
-{
+QString execLine(const QByteArray& content) {
     const QList<QByteArray> lines = content.split('\n');
     for (const QByteArray& line : lines) {
         if (line.startsWith("Exec="))
@@ -46,35 +44,40 @@ class TestAutostartLoginItem : public QObject {
 private:
     QTemporaryDir m_dir;
 
-    QString entryPath(const char* name) const
-    {
-        return m_dir.filePath(QString::fromLatin1(name) + QStringLiteral("/autostart/app.brindlecot.Brindlecot.desktop"));
+    QString entryPath(const char* name) const {
+        return m_dir.filePath(QString::fromLatin1(name) +
+                              QStringLiteral("/autostart/app.brindlecot.Brindlecot.desktop"));
     }
 
 private Q_SLOTS:
-    void statusFollowsTheEntry_data()
-    {
+    void statusFollowsTheEntry_data() {
         QTest::addColumn<std::optional<QByteArray>>("content");
         QTest::addColumn<LoginItem::Status>("expected");
 
-        const QByteArray head = "[Desktop Entry]\nType=Application\nName=Brindlecot\nExec=\"/usr/bin/brindlecot\"\n";
+        const QByteArray head =
+            "[Desktop Entry]\nType=Application\nName=Brindlecot\nExec=\"/usr/bin/brindlecot\"\n";
         QTest::newRow("absent") << std::optional<QByteArray>() << LoginItem::Status::notRegistered;
         QTest::newRow("plain entry") << std::optional(head) << LoginItem::Status::enabled;
-        QTest::newRow("enabled flag") << std::optional(head + "X-GNOME-Autostart-enabled=true\n") << LoginItem::Status::enabled;
-        QTest::newRow("Hidden=true") << std::optional(head + "Hidden=true\n") << LoginItem::Status::notRegistered;
-        QTest::newRow("Hidden=false") << std::optional(head + "Hidden=false\n") << LoginItem::Status::enabled;
+        QTest::newRow("enabled flag") << std::optional(head + "X-GNOME-Autostart-enabled=true\n")
+                                      << LoginItem::Status::enabled;
+        QTest::newRow("Hidden=true")
+            << std::optional(head + "Hidden=true\n") << LoginItem::Status::notRegistered;
+        QTest::newRow("Hidden=false")
+            << std::optional(head + "Hidden=false\n") << LoginItem::Status::enabled;
         QTest::newRow("GNOME switch off")
-            << std::optional(head + "X-GNOME-Autostart-enabled=false\n") << LoginItem::Status::notRegistered;
+            << std::optional(head + "X-GNOME-Autostart-enabled=false\n")
+            << LoginItem::Status::notRegistered;
         QTest::newRow("spaces around the separator")
             << std::optional(head + "Hidden = true\n") << LoginItem::Status::notRegistered;
         QTest::newRow("Hidden in another group only")
-            << std::optional(head + "[Desktop Action Open]\nHidden=true\n") << LoginItem::Status::enabled;
-        QTest::newRow("Hidden in a comment") << std::optional(head + "# Hidden=true\n") << LoginItem::Status::enabled;
+            << std::optional(head + "[Desktop Action Open]\nHidden=true\n")
+            << LoginItem::Status::enabled;
+        QTest::newRow("Hidden in a comment")
+            << std::optional(head + "# Hidden=true\n") << LoginItem::Status::enabled;
         QTest::newRow("empty file") << std::optional(QByteArray()) << LoginItem::Status::enabled;
     }
 
-    void statusFollowsTheEntry()
-    {
+    void statusFollowsTheEntry() {
         QFETCH(std::optional<QByteArray>, content);
         QFETCH(LoginItem::Status, expected);
         const QString path = entryPath(QTest::currentDataTag());
@@ -84,16 +87,14 @@ private Q_SLOTS:
         QCOMPARE(item.status(), expected);
     }
 
-    void aFolderInPlaceOfTheEntryIsNotRegistered()
-    {
+    void aFolderInPlaceOfTheEntryIsNotRegistered() {
         const QString path = entryPath("folder");
         QVERIFY(QDir().mkpath(path));
         QCOMPARE(AutostartLoginItem(path, QStringLiteral("/usr/bin/brindlecot")).status(),
                  LoginItem::Status::notRegistered);
     }
 
-    void registerWritesAnEnabledEntryAndUnregisterRemovesIt()
-    {
+    void registerWritesAnEnabledEntryAndUnregisterRemovesIt() {
         const QString path = entryPath("register");
         QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
         AutostartLoginItem item(path, QStringLiteral("/opt/brindlecot/bin/brindlecot"));
@@ -119,15 +120,14 @@ private Q_SLOTS:
         item.unregisterItem();
     }
 
-    void registerReplacesAnEntryTheDesktopDisabled_data()
-    {
+    void registerReplacesAnEntryTheDesktopDisabled_data() {
         QTest::addColumn<QByteArray>("disabled");
         QTest::newRow("Hidden=true") << QByteArray("[Desktop Entry]\nExec=old\nHidden=true\n");
-        QTest::newRow("GNOME switch off") << QByteArray("[Desktop Entry]\nExec=old\nX-GNOME-Autostart-enabled=false\n");
+        QTest::newRow("GNOME switch off")
+            << QByteArray("[Desktop Entry]\nExec=old\nX-GNOME-Autostart-enabled=false\n");
     }
 
-    void registerReplacesAnEntryTheDesktopDisabled()
-    {
+    void registerReplacesAnEntryTheDesktopDisabled() {
         QFETCH(QByteArray, disabled);
         const QString path = entryPath(QTest::currentDataTag());
         QVERIFY(writeFile(path, disabled));
@@ -139,18 +139,19 @@ private Q_SLOTS:
         QCOMPARE(execLine(fileContent(path)), QStringLiteral("\"/usr/bin/brindlecot\""));
     }
 
-    void failuresCarryReadableMessages()
-    {
+    void failuresCarryReadableMessages() {
         // A file where the folder chain should be: no folder can be made there, not even by root.
         const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
         QVERIFY(writeFile(blocker, "not a folder"));
-        AutostartLoginItem blocked(blocker + QStringLiteral("/autostart/app.brindlecot.Brindlecot.desktop"),
-                                   QStringLiteral("/usr/bin/brindlecot"));
+        AutostartLoginItem blocked(
+            blocker + QStringLiteral("/autostart/app.brindlecot.Brindlecot.desktop"),
+            QStringLiteral("/usr/bin/brindlecot"));
         try {
             blocked.registerItem();
             QFAIL("registering under a file must fail");
         } catch (const LoginItemError& error) {
-            QCOMPARE(error.message(), QStringLiteral("The folder %1/autostart could not be created.").arg(blocker));
+            QCOMPARE(error.message(),
+                     QStringLiteral("The folder %1/autostart could not be created.").arg(blocker));
             QCOMPARE(QString::fromUtf8(error.what()), error.message());
         }
         QCOMPARE(blocked.status(), LoginItem::Status::notRegistered);
@@ -163,45 +164,51 @@ private Q_SLOTS:
             item.registerItem();
             QFAIL("registering over a folder must fail");
         } catch (const LoginItemError& error) {
-            QVERIFY2(error.message().startsWith(QStringLiteral("The file %1 could not be written: ").arg(occupied)),
+            QVERIFY2(error.message().startsWith(
+                         QStringLiteral("The file %1 could not be written: ").arg(occupied)),
                      qPrintable(error.message()));
-            QVERIFY2(error.message().size() > QStringLiteral("The file %1 could not be written: ").arg(occupied).size(),
+            QVERIFY2(error.message().size() >
+                         QStringLiteral("The file %1 could not be written: ").arg(occupied).size(),
                      "the reason is part of the message");
         }
         try {
             item.unregisterItem();
             QFAIL("removing a folder that is not empty must fail");
         } catch (const LoginItemError& error) {
-            QVERIFY2(error.message().startsWith(QStringLiteral("The file %1 could not be removed: ").arg(occupied)),
+            QVERIFY2(error.message().startsWith(
+                         QStringLiteral("The file %1 could not be removed: ").arg(occupied)),
                      qPrintable(error.message()));
         }
         QVERIFY(QFileInfo::exists(occupied + QStringLiteral("/inside")));
     }
 
-    void execQuotesThePath_data()
-    {
+    void execQuotesThePath_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("exec");
 
-        QTest::newRow("plain") << QStringLiteral("/usr/bin/brindlecot") << QStringLiteral("\"/usr/bin/brindlecot\"");
+        QTest::newRow("plain") << QStringLiteral("/usr/bin/brindlecot")
+                               << QStringLiteral("\"/usr/bin/brindlecot\"");
         QTest::newRow("spaces") << QStringLiteral("/home/me/My Apps/brindlecot")
                                 << QStringLiteral("\"/home/me/My Apps/brindlecot\"");
         QTest::newRow("double quote") << QStringLiteral("/opt/a\"b/brindlecot")
                                       << QStringLiteral("\"/opt/a\\\\\"b/brindlecot\"");
-        QTest::newRow("dollar and backtick") << QStringLiteral("/opt/$HOME/`id`/brindlecot")
-                                             << QStringLiteral("\"/opt/\\\\$HOME/\\\\`id\\\\`/brindlecot\"");
+        QTest::newRow("dollar and backtick")
+            << QStringLiteral("/opt/$HOME/`id`/brindlecot")
+            << QStringLiteral("\"/opt/\\\\$HOME/\\\\`id\\\\`/brindlecot\"");
         QTest::newRow("backslash") << QStringLiteral("/opt/a\\b/brindlecot")
                                    << QStringLiteral("\"/opt/a\\\\\\\\b/brindlecot\"");
         QTest::newRow("percent is no field code") << QStringLiteral("/opt/100%u/brindlecot")
                                                   << QStringLiteral("\"/opt/100%%u/brindlecot\"");
-        QTest::newRow("single quote and semicolon") << QStringLiteral("/opt/it's;here/brindlecot")
-                                                    << QStringLiteral("\"/opt/it's;here/brindlecot\"");
-        QTest::newRow("line break") << QStringLiteral("/opt/a\nb/brindlecot") << QStringLiteral("\"/opt/a\\nb/brindlecot\"");
-        QTest::newRow("unicode") << QStringLiteral("/opt/Prögramme/brindlecot") << QStringLiteral("\"/opt/Prögramme/brindlecot\"");
+        QTest::newRow("single quote and semicolon")
+            << QStringLiteral("/opt/it's;here/brindlecot")
+            << QStringLiteral("\"/opt/it's;here/brindlecot\"");
+        QTest::newRow("line break") << QStringLiteral("/opt/a\nb/brindlecot")
+                                    << QStringLiteral("\"/opt/a\\nb/brindlecot\"");
+        QTest::newRow("unicode") << QStringLiteral("/opt/Prögramme/brindlecot")
+                                 << QStringLiteral("\"/opt/Prögramme/brindlecot\"");
     }
 
-    void execQuotesThePath()
-    {
+    void execQuotesThePath() {
         QFETCH(QString, path);
         QFETCH(QString, exec);
         QCOMPARE(AutostartLoginItem::execArgument(path), exec);
@@ -215,9 +222,9 @@ private Q_SLOTS:
         QCOMPARE(content.count("\nExec="), 1);
     }
 
-    void defaultEntryStartsTheRunningExecutable()
-    {
-        const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/app.brindlecot.Brindlecot.desktop");
+    void defaultEntryStartsTheRunningExecutable() {
+        const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") +
+                                 QStringLiteral("/autostart/app.brindlecot.Brindlecot.desktop");
         QCOMPARE(AutostartLoginItem::defaultEntryPath(), expected);
 
         AutostartLoginItem item;

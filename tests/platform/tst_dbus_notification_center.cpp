@@ -24,10 +24,12 @@ constexpr int waitLimit = 20000;
 
 class RecordingDelegate : public NotificationCenterDelegate {
 public:
-    PresentationOptions willPresent(const NotificationRequest&) override { return PresentationOption::banner; }
+    PresentationOptions willPresent(const NotificationRequest&) override {
+        return PresentationOption::banner;
+    }
 
-    void didReceive(NotificationResponse response, std::function<void()> completionHandler) override
-    {
+    void didReceive(NotificationResponse response,
+                    std::function<void()> completionHandler) override {
         responses.append(response);
         completionHandler();
     }
@@ -35,36 +37,33 @@ public:
     QList<NotificationResponse> responses;
 };
 
-NotificationRequest pullRequestNotification(const QString& identifier, const QString& title)
-{
+NotificationRequest pullRequestNotification(const QString& identifier, const QString& title) {
     NotificationRequest request;
     request.identifier = identifier;
     request.title = title;
     request.subtitle = QStringLiteral("New pull request");
     request.threadIdentifier = QStringLiteral("brindlecot.pull-requests");
-    request.userInfo = {{QStringLiteral("pullRequestURL"), QStringLiteral("https://github.com/owner/repo/pull/7")}};
+    request.userInfo = {
+        {QStringLiteral("pullRequestURL"), QStringLiteral("https://github.com/owner/repo/pull/7")}};
     request.playsDefaultSound = true;
     return request;
 }
 
-template<typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     bool finished = false;
     std::optional<T> value;
     std::optional<QString> failure;
 };
 
-template<>
-struct Outcome<void> {
+template <> struct Outcome<void> {
     bool finished = false;
     std::optional<QString> failure;
 };
 
 // QCoro::waitFor loses a coroutine's exception (and then never returns), so the tests
 // await through this frame, which keeps the outcome, value or error, in the caller's record.
-template<typename T>
-QCoro::Task<void> awaitInto(QCoro::Task<T> task, Outcome<T>* outcome, QEventLoop* loop)
-{
+template <typename T>
+QCoro::Task<void> awaitInto(QCoro::Task<T> task, Outcome<T>* outcome, QEventLoop* loop) {
     try {
         if constexpr (std::is_void_v<T>)
             co_await std::move(task);
@@ -78,9 +77,7 @@ QCoro::Task<void> awaitInto(QCoro::Task<T> task, Outcome<T>* outcome, QEventLoop
 }
 
 /// Runs `task` to its end on a nested event loop (or gives up after the wait limit).
-template<typename T>
-Outcome<T> run(QCoro::Task<T> task)
-{
+template <typename T> Outcome<T> run(QCoro::Task<T> task) {
     Outcome<T> outcome;
     QEventLoop loop;
     QTimer::singleShot(waitLimit, &loop, &QEventLoop::quit);
@@ -91,23 +88,20 @@ Outcome<T> run(QCoro::Task<T> task)
 }
 
 /// Nothing when the call failed or did not finish.
-template<typename T>
-std::optional<T> valueOf(QCoro::Task<T> task)
-{
+template <typename T> std::optional<T> valueOf(QCoro::Task<T> task) {
     return run(std::move(task)).value;
 }
 
-std::optional<QString> failureOf(QCoro::Task<void> task)
-{
+std::optional<QString> failureOf(QCoro::Task<void> task) {
     const Outcome<void> outcome = run(std::move(task));
     if (!outcome.finished)
         return QStringLiteral("the call did not finish in time");
     return outcome.failure;
 }
 
-bool serviceIsOnTheBus()
-{
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QLatin1String(DBusNotificationCenter::serviceName));
+bool serviceIsOnTheBus() {
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QLatin1String(DBusNotificationCenter::serviceName));
 }
 
 } // namespace
@@ -123,8 +117,7 @@ private:
     RecordingDelegate m_delegate;
 
     /// Posts and returns the number the service gave it.
-    uint post(const NotificationRequest& request)
-    {
+    uint post(const NotificationRequest& request) {
         const qsizetype before = m_server->calls().size();
         const std::optional<QString> failure = failureOf(m_center->add(request));
         if (failure)
@@ -135,8 +128,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         // As the application starts: the centers below take the bus connected on a helper
         // thread, and listen to it only when first used.
         SessionBus::connectInBackground();
@@ -148,8 +140,7 @@ private Q_SLOTS:
         QVERIFY2(!serviceIsOnTheBus(), "another notification service is on this bus");
     }
 
-    void init()
-    {
+    void init() {
         m_server = std::make_unique<FakeNotificationServer>();
         QVERIFY(m_server->start());
         m_center = std::make_unique<DBusNotificationCenter>();
@@ -157,69 +148,76 @@ private Q_SLOTS:
         m_center->setDelegate(&m_delegate);
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         m_center.reset();
         m_server.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!serviceIsOnTheBus(), waitLimit);
     }
 
-    void authorizedWhenTheServiceAnswers()
-    {
-        QCOMPARE(valueOf(m_center->authorizationStatus()), std::optional(NotificationCenter::AuthorizationStatus::authorized));
+    void authorizedWhenTheServiceAnswers() {
+        QCOMPARE(valueOf(m_center->authorizationStatus()),
+                 std::optional(NotificationCenter::AuthorizationStatus::authorized));
         QCOMPARE(m_server->serverInformationCalls(), 1);
         const NotificationCenter::AuthorizationOptions options =
-            NotificationCenter::AuthorizationOption::alert | NotificationCenter::AuthorizationOption::sound;
+            NotificationCenter::AuthorizationOption::alert |
+            NotificationCenter::AuthorizationOption::sound;
         QCOMPARE(valueOf(m_center->requestAuthorization(options)), std::optional(true));
         QCOMPARE(m_server->serverInformationCalls(), 2);
     }
 
-    void deniedWithoutAService()
-    {
+    void deniedWithoutAService() {
         m_server->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!serviceIsOnTheBus(), waitLimit);
-        QCOMPARE(valueOf(m_center->authorizationStatus()), std::optional(NotificationCenter::AuthorizationStatus::denied));
-        QCOMPARE(valueOf(m_center->requestAuthorization(NotificationCenter::AuthorizationOption::alert)), std::optional(false));
+        QCOMPARE(valueOf(m_center->authorizationStatus()),
+                 std::optional(NotificationCenter::AuthorizationStatus::denied));
+        QCOMPARE(
+            valueOf(m_center->requestAuthorization(NotificationCenter::AuthorizationOption::alert)),
+            std::optional(false));
         QCOMPARE(m_server->serverInformationCalls(), 0);
 
-        const std::optional<QString> failure = failureOf(m_center->add(pullRequestNotification(QStringLiteral("a"), QStringLiteral("t"))));
+        const std::optional<QString> failure = failureOf(
+            m_center->add(pullRequestNotification(QStringLiteral("a"), QStringLiteral("t"))));
         QVERIFY(failure);
         QVERIFY(!failure->isEmpty());
     }
 
-    void deniedWithoutABus()
-    {
+    void deniedWithoutABus() {
         DBusNotificationCenter center(QDBusConnection(QStringLiteral("no such connection")));
-        QCOMPARE(valueOf(center.authorizationStatus()), std::optional(NotificationCenter::AuthorizationStatus::denied));
-        QCOMPARE(failureOf(center.add(pullRequestNotification(QStringLiteral("a"), QStringLiteral("t")))),
-                 std::optional<QString>(QStringLiteral("The notification service cannot be reached.")));
+        QCOMPARE(valueOf(center.authorizationStatus()),
+                 std::optional(NotificationCenter::AuthorizationStatus::denied));
+        QCOMPARE(
+            failureOf(
+                center.add(pullRequestNotification(QStringLiteral("a"), QStringLiteral("t")))),
+            std::optional<QString>(QStringLiteral("The notification service cannot be reached.")));
     }
 
-    void notifySendsExactlyTheRequest_data()
-    {
+    void notifySendsExactlyTheRequest_data() {
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("body");
         QTest::addColumn<bool>("sound");
         QTest::addColumn<QString>("expectedBody");
 
-        QTest::newRow("subtitle with sound") << QStringLiteral("Pull request unblocked") << QString() << true
-                                             << QStringLiteral("Pull request unblocked");
-        QTest::newRow("subtitle without sound") << QStringLiteral("New pull request") << QString() << false
-                                                << QStringLiteral("New pull request");
-        QTest::newRow("subtitle and body") << QStringLiteral("New pull request") << QStringLiteral("owner/repo") << true
-                                           << QStringLiteral("New pull request\nowner/repo");
-        QTest::newRow("body alone") << QString() << QStringLiteral("owner/repo") << true << QStringLiteral("owner/repo");
+        QTest::newRow("subtitle with sound")
+            << QStringLiteral("Pull request unblocked") << QString() << true
+            << QStringLiteral("Pull request unblocked");
+        QTest::newRow("subtitle without sound") << QStringLiteral("New pull request") << QString()
+                                                << false << QStringLiteral("New pull request");
+        QTest::newRow("subtitle and body")
+            << QStringLiteral("New pull request") << QStringLiteral("owner/repo") << true
+            << QStringLiteral("New pull request\nowner/repo");
+        QTest::newRow("body alone")
+            << QString() << QStringLiteral("owner/repo") << true << QStringLiteral("owner/repo");
     }
 
-    void notifySendsExactlyTheRequest()
-    {
+    void notifySendsExactlyTheRequest() {
         QFETCH(QString, subtitle);
         QFETCH(QString, body);
         QFETCH(bool, sound);
         QFETCH(QString, expectedBody);
 
-        NotificationRequest request = pullRequestNotification(QStringLiteral("new-github|github.com|owner/repo|7-1700000000.0"),
-                                                              QStringLiteral("Fix <b>the</b> & parser"));
+        NotificationRequest request = pullRequestNotification(
+            QStringLiteral("new-github|github.com|owner/repo|7-1700000000.0"),
+            QStringLiteral("Fix <b>the</b> & parser"));
         request.subtitle = subtitle;
         request.body = body;
         request.playsDefaultSound = sound;
@@ -232,17 +230,18 @@ private Q_SLOTS:
         QCOMPARE(call.summary, QStringLiteral("Fix <b>the</b> & parser"));
         QCOMPARE(call.body, expectedBody);
         QCOMPARE(call.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
-        QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("app.brindlecot.Brindlecot")}};
+        QVariantMap hints{
+            {QStringLiteral("desktop-entry"), QStringLiteral("app.brindlecot.Brindlecot")}};
         if (sound)
             hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
         QCOMPARE(call.hints, hints);
         QCOMPARE(call.expireTimeout, -1);
     }
 
-    void theSameIdentifierReplacesItsNotification()
-    {
+    void theSameIdentifierReplacesItsNotification() {
         const QString first = QStringLiteral("new-github|github.com|owner/repo|7-1700000000.0");
-        const QString second = QStringLiteral("unblocked-github|github.com|owner/repo|7-1700000000.0");
+        const QString second =
+            QStringLiteral("unblocked-github|github.com|owner/repo|7-1700000000.0");
 
         const uint id = post(pullRequestNotification(first, QStringLiteral("one")));
         QVERIFY(id != 0);
@@ -263,19 +262,20 @@ private Q_SLOTS:
         QCOMPARE(m_server->calls().at(3).replacesId, 0u);
     }
 
-    void clicksReachTheDelegateWithTheUserInfo_data()
-    {
+    void clicksReachTheDelegateWithTheUserInfo_data() {
         QTest::addColumn<QString>("actionKey");
         QTest::newRow("click") << QStringLiteral("default");
         QTest::newRow("another action") << QStringLiteral("snooze");
     }
 
-    void clicksReachTheDelegateWithTheUserInfo()
-    {
+    void clicksReachTheDelegateWithTheUserInfo() {
         QFETCH(QString, actionKey);
-        const NotificationRequest first = pullRequestNotification(QStringLiteral("a"), QStringLiteral("first"));
-        NotificationRequest second = pullRequestNotification(QStringLiteral("b"), QStringLiteral("second"));
-        second.userInfo = {{QStringLiteral("pullRequestURL"), QStringLiteral("https://github.com/owner/repo/pull/8")}};
+        const NotificationRequest first =
+            pullRequestNotification(QStringLiteral("a"), QStringLiteral("first"));
+        NotificationRequest second =
+            pullRequestNotification(QStringLiteral("b"), QStringLiteral("second"));
+        second.userInfo = {{QStringLiteral("pullRequestURL"),
+                            QStringLiteral("https://github.com/owner/repo/pull/8")}};
         post(first);
         const uint secondId = post(second);
         QVERIFY(secondId != 0);
@@ -284,17 +284,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_delegate.responses.size(), 1, waitLimit);
         QCOMPARE(m_delegate.responses.first().actionIdentifier, actionKey);
         QCOMPARE(m_delegate.responses.first().request, second);
-        QCOMPARE(m_delegate.responses.first().request.userInfo.value(QStringLiteral("pullRequestURL")).toString(),
+        QCOMPARE(m_delegate.responses.first()
+                     .request.userInfo.value(QStringLiteral("pullRequestURL"))
+                     .toString(),
                  QStringLiteral("https://github.com/owner/repo/pull/8"));
     }
 
-    void actionsOnOtherNotificationsAreIgnored()
-    {
+    void actionsOnOtherNotificationsAreIgnored() {
         const uint id = post(pullRequestNotification(QStringLiteral("a"), QStringLiteral("ours")));
         QVERIFY(id != 0);
         // Numbers the service gave to other programs, or to ours before the desktop closed it.
         m_server->invokeAction(id + 100, QStringLiteral("default"));
-        const uint closedId = post(pullRequestNotification(QStringLiteral("b"), QStringLiteral("closed")));
+        const uint closedId =
+            post(pullRequestNotification(QStringLiteral("b"), QStringLiteral("closed")));
         m_server->closeNotification(closedId, 2);
         m_server->invokeAction(closedId, QStringLiteral("default"));
         // Signals arrive in order, so once this one is in, the ones before it were handled.
@@ -303,10 +305,10 @@ private Q_SLOTS:
         QCOMPARE(m_delegate.responses.first().request.title, QStringLiteral("ours"));
     }
 
-    void aRefusedNotifyFailsThePost()
-    {
+    void aRefusedNotifyFailsThePost() {
         m_server->setNotifyError(QStringLiteral("Too many notifications"));
-        QCOMPARE(failureOf(m_center->add(pullRequestNotification(QStringLiteral("a"), QStringLiteral("t")))),
+        QCOMPARE(failureOf(m_center->add(
+                     pullRequestNotification(QStringLiteral("a"), QStringLiteral("t")))),
                  std::optional<QString>(QStringLiteral("Too many notifications")));
         // A refused post leaves nothing to replace.
         m_server->setNotifyError(std::nullopt);
@@ -314,9 +316,9 @@ private Q_SLOTS:
         QCOMPARE(m_server->calls().constLast().replacesId, 0u);
     }
 
-    void aCenterDestroyedDuringAPostIsNotTouched()
-    {
-        QCoro::Task<void> task = m_center->add(pullRequestNotification(QStringLiteral("a"), QStringLiteral("t")));
+    void aCenterDestroyedDuringAPostIsNotTouched() {
+        QCoro::Task<void> task =
+            m_center->add(pullRequestNotification(QStringLiteral("a"), QStringLiteral("t")));
         m_center.reset();
         QVERIFY(!failureOf(std::move(task)));
         QCOMPARE(m_server->calls().size(), 1);

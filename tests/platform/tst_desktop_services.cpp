@@ -25,8 +25,7 @@ class TestDesktopServices : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void clipboardTextReplacesEveryFormat()
-    {
+    void clipboardTextReplacesEveryFormat() {
         auto* previous = new QMimeData;
         previous->setHtml(QStringLiteral("<b>old</b>"));
         previous->setText(QStringLiteral("old"));
@@ -43,15 +42,14 @@ private Q_SLOTS:
         QVERIFY(!now->hasFormat(QStringLiteral("application/x-brindlecot-test")));
     }
 
-    void addressesReachTheDesktopHandler_data()
-    {
+    void addressesReachTheDesktopHandler_data() {
         QTest::addColumn<QUrl>("url");
-        QTest::newRow("pull request") << QUrl(QStringLiteral("https://github.com/owner/repo/pull/7"));
+        QTest::newRow("pull request")
+            << QUrl(QStringLiteral("https://github.com/owner/repo/pull/7"));
         QTest::newRow("plain http") << QUrl(QStringLiteral("http://brindlecot.app"));
     }
 
-    void addressesReachTheDesktopHandler()
-    {
+    void addressesReachTheDesktopHandler() {
         QFETCH(QUrl, url);
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(url.scheme(), &catcher, "handle");
@@ -62,8 +60,7 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls, QList<QUrl>{url});
     }
 
-    void anInvalidAddressIsRefused()
-    {
+    void anInvalidAddressIsRefused() {
         DesktopUrlOpener opener;
         QCOMPARE(opener.open(QUrl()), false);
     }

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int waitLimit = 20000;
 
-std::unique_ptr<QWindow> makeWindow(const char* name, Qt::WindowFlags flags = Qt::Window, QWindow* transientParent = nullptr)
-{
+std::unique_ptr<QWindow> makeWindow(const char* name, Qt::WindowFlags flags = Qt::Window,
+                                    QWindow* transientParent = nullptr) {
     auto window = std::make_unique<QWindow>();
     window->setObjectName(QString::fromLatin1(name));
     window->setFlags(flags);
@@ -32,14 +32,12 @@ private:
     GuiWindowService m_service;
 
 private Q_SLOTS:
-    void cleanup()
-    {
+    void cleanup() {
         // Every test builds its own windows; none may be left to confuse the next one.
         QCOMPARE(QGuiApplication::topLevelWindows().size(), 0);
     }
 
-    void noWindowsNoHandles()
-    {
+    void noWindowsNoHandles() {
         QVERIFY(!m_service.keyWindowOrSheetParent());
         QVERIFY(!m_service.firstVisibleFocusableWindow());
         // Operations on the empty handle do nothing.
@@ -47,18 +45,17 @@ private Q_SLOTS:
         m_service.bringBack({});
     }
 
-    void theFocusedWindowOrTheWindowItIsAttachedTo_data()
-    {
+    void theFocusedWindowOrTheWindowItIsAttachedTo_data() {
         QTest::addColumn<QString>("focused");
         QTest::addColumn<QString>("expected");
         QTest::newRow("main window") << QStringLiteral("popup") << QStringLiteral("popup");
-        QTest::newRow("dialog attached to it") << QStringLiteral("dialog") << QStringLiteral("popup");
+        QTest::newRow("dialog attached to it")
+            << QStringLiteral("dialog") << QStringLiteral("popup");
         QTest::newRow("dialog on the dialog") << QStringLiteral("inner") << QStringLiteral("popup");
         QTest::newRow("unattached window") << QStringLiteral("loose") << QStringLiteral("loose");
     }
 
-    void theFocusedWindowOrTheWindowItIsAttachedTo()
-    {
+    void theFocusedWindowOrTheWindowItIsAttachedTo() {
         QFETCH(QString, focused);
         QFETCH(QString, expected);
         const auto popup = makeWindow("popup", Qt::Window | Qt::FramelessWindowHint);
@@ -83,8 +80,7 @@ private Q_SLOTS:
         QCOMPARE(found->objectName(), expected);
     }
 
-    void firstShownWindowThatCanTakeTheFocus()
-    {
+    void firstShownWindowThatCanTakeTheFocus() {
         const auto hidden = makeWindow("hidden");
         const auto tooltip = makeWindow("tooltip", Qt::ToolTip);
         const auto passive = makeWindow("passive", Qt::Window | Qt::WindowDoesNotAcceptFocus);
@@ -105,8 +101,7 @@ private Q_SLOTS:
         QCOMPARE(found->objectName(), QStringLiteral("second"));
     }
 
-    void hideAndBringBack()
-    {
+    void hideAndBringBack() {
         const auto popup = makeWindow("popup");
         const auto other = makeWindow("other");
         popup->show();
@@ -127,8 +122,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), popup.get(), waitLimit);
     }
 
-    void aHandleOutlivingItsWindowIsHarmless()
-    {
+    void aHandleOutlivingItsWindowIsHarmless() {
         auto window = makeWindow("gone");
         window->show();
         const WindowHandle handle = GuiWindowService::handle(window.get());

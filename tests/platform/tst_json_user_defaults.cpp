@@ -29,22 +29,19 @@ struct Reads {
     bool contains = false;
 };
 
-Reads readAll(const UserDefaults& defaults, const QString& key)
-{
+Reads readAll(const UserDefaults& defaults, const QString& key) {
     return Reads{defaults.stringArray(key), defaults.boolValue(key), defaults.integer(key),
                  defaults.string(key),      defaults.date(key),      defaults.contains(key)};
 }
 
-QByteArray fileContent(const QString& path)
-{
+QByteArray fileContent(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-QJsonObject fileObject(const QString& path)
-{
+QJsonObject fileObject(const QString& path) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(fileContent(path), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -52,15 +49,13 @@ QJsonObject fileObject(const QString& path)
     return document.object();
 }
 
-void writeFile(const QString& path, const QByteArray& content)
-{
+void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(content), content.size());
 }
 
-QDateTime utc(const char* text)
-{
+QDateTime utc(const char* text) {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs).toUTC();
 }
 
@@ -72,8 +67,7 @@ class TestJsonUserDefaults : public QObject {
     Q_OBJECT
 
 private:
-    QString freshPath()
-    {
+    QString freshPath() {
         m_dir = std::make_unique<QTemporaryDir>();
         // A folder that does not exist yet: the first write must create it.
         return m_dir->filePath(QStringLiteral("config/app/settings.json"));
@@ -82,8 +76,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 
 private Q_SLOTS:
-    void absentKeysReadAsDefaults()
-    {
+    void absentKeysReadAsDefaults() {
         const QString path = freshPath();
         const JsonUserDefaults defaults(path);
         const Reads reads = readAll(defaults, QStringLiteral("filters.status"));
@@ -96,8 +89,7 @@ private Q_SLOTS:
         QVERIFY2(!QFile::exists(path), "reading must not create the file");
     }
 
-    void kindsRoundTripThroughTheFile_data()
-    {
+    void kindsRoundTripThroughTheFile_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QJsonValue>("json");
 
@@ -108,20 +100,24 @@ private Q_SLOTS:
         QTest::newRow("beyond 32 bits") << QVariant(qint64(1) << 40) << QJsonValue(qint64(1) << 40);
         QTest::newRow("empty text") << QVariant(QString()) << QJsonValue(QString());
         QTest::newRow("text with blanks and unicode")
-            << QVariant(QStringLiteral("  ~/Projekte/ünï  ")) << QJsonValue(QStringLiteral("  ~/Projekte/ünï  "));
+            << QVariant(QStringLiteral("  ~/Projekte/ünï  "))
+            << QJsonValue(QStringLiteral("  ~/Projekte/ünï  "));
         QTest::newRow("text that looks like a date")
-            << QVariant(QStringLiteral("2026-01-01T00:00:00Z")) << QJsonValue(QStringLiteral("2026-01-01T00:00:00Z"));
+            << QVariant(QStringLiteral("2026-01-01T00:00:00Z"))
+            << QJsonValue(QStringLiteral("2026-01-01T00:00:00Z"));
         QTest::newRow("empty array") << QVariant(QStringList()) << QJsonValue(QJsonArray());
         QTest::newRow("array keeps order and duplicates")
-            << QVariant(QStringList{QStringLiteral("Pass"), QStringLiteral("Fail"), QStringLiteral("Pass")})
-            << QJsonValue(QJsonArray{QStringLiteral("Pass"), QStringLiteral("Fail"), QStringLiteral("Pass")});
+            << QVariant(QStringList{QStringLiteral("Pass"), QStringLiteral("Fail"),
+                                    QStringLiteral("Pass")})
+            << QJsonValue(QJsonArray{QStringLiteral("Pass"), QStringLiteral("Fail"),
+                                     QStringLiteral("Pass")});
         QTest::newRow("date with milliseconds")
             << QVariant(utc("2026-05-01T12:00:00.250Z"))
-            << QJsonValue(QJsonObject{{QStringLiteral("date"), QStringLiteral("2026-05-01T12:00:00.250Z")}});
+            << QJsonValue(QJsonObject{
+                   {QStringLiteral("date"), QStringLiteral("2026-05-01T12:00:00.250Z")}});
     }
 
-    void kindsRoundTripThroughTheFile()
-    {
+    void kindsRoundTripThroughTheFile() {
         QFETCH(QVariant, value);
         QFETCH(QJsonValue, json);
         const QString path = freshPath();
@@ -129,12 +125,23 @@ private Q_SLOTS:
 
         JsonUserDefaults writer(path);
         switch (value.typeId()) {
-        case QMetaType::Bool: writer.setBool(key, value.toBool()); break;
-        case QMetaType::LongLong: writer.setInteger(key, value.toLongLong()); break;
-        case QMetaType::QString: writer.setString(key, value.toString()); break;
-        case QMetaType::QStringList: writer.setStringArray(key, value.toStringList()); break;
-        case QMetaType::QDateTime: writer.setDate(key, value.toDateTime()); break;
-        default: QFAIL("unexpected kind in the table");
+        case QMetaType::Bool:
+            writer.setBool(key, value.toBool());
+            break;
+        case QMetaType::LongLong:
+            writer.setInteger(key, value.toLongLong());
+            break;
+        case QMetaType::QString:
+            writer.setString(key, value.toString());
+            break;
+        case QMetaType::QStringList:
+            writer.setStringArray(key, value.toStringList());
+            break;
+        case QMetaType::QDateTime:
+            writer.setDate(key, value.toDateTime());
+            break;
+        default:
+            QFAIL("unexpected kind in the table");
         }
 
         // On disk at once, while the writer still lives, in the documented form.
@@ -149,10 +156,18 @@ private Q_SLOTS:
         const JsonUserDefaults reader(copyPath);
         QVERIFY(reader.contains(key));
         switch (value.typeId()) {
-        case QMetaType::Bool: QCOMPARE(reader.boolValue(key), value.toBool()); break;
-        case QMetaType::LongLong: QCOMPARE(reader.integer(key), value.toLongLong()); break;
-        case QMetaType::QString: QCOMPARE(reader.string(key), std::optional<QString>(value.toString())); break;
-        case QMetaType::QStringList: QCOMPARE(reader.stringArray(key), std::optional<QStringList>(value.toStringList())); break;
+        case QMetaType::Bool:
+            QCOMPARE(reader.boolValue(key), value.toBool());
+            break;
+        case QMetaType::LongLong:
+            QCOMPARE(reader.integer(key), value.toLongLong());
+            break;
+        case QMetaType::QString:
+            QCOMPARE(reader.string(key), std::optional<QString>(value.toString()));
+            break;
+        case QMetaType::QStringList:
+            QCOMPARE(reader.stringArray(key), std::optional<QStringList>(value.toStringList()));
+            break;
         case QMetaType::QDateTime: {
             const std::optional<QDateTime> date = reader.date(key);
             QVERIFY(date);
@@ -160,43 +175,66 @@ private Q_SLOTS:
             QCOMPARE(date->timeSpec(), Qt::UTC);
             break;
         }
-        default: QFAIL("unexpected kind in the table");
+        default:
+            QFAIL("unexpected kind in the table");
         }
     }
 
-    void datesAreStoredInUtcToTheMillisecond()
-    {
+    void datesAreStoredInUtcToTheMillisecond() {
         const QString path = freshPath();
         JsonUserDefaults defaults(path);
-        const QDateTime inBerlin(QDate(2026, 7, 1), QTime(14, 30, 5, 123), QTimeZone("Europe/Berlin"));
+        const QDateTime inBerlin(QDate(2026, 7, 1), QTime(14, 30, 5, 123),
+                                 QTimeZone("Europe/Berlin"));
         defaults.setDate(QStringLiteral("d"), inBerlin);
-        QCOMPARE(fileObject(path).value(QStringLiteral("d")).toObject().value(QStringLiteral("date")).toString(),
+        QCOMPARE(fileObject(path)
+                     .value(QStringLiteral("d"))
+                     .toObject()
+                     .value(QStringLiteral("date"))
+                     .toString(),
                  QStringLiteral("2026-07-01T12:30:05.123Z"));
         QCOMPARE(defaults.date(QStringLiteral("d")), std::optional<QDateTime>(inBerlin.toUTC()));
     }
 
-    void readsAreStrictAboutKinds_data()
-    {
+    void readsAreStrictAboutKinds_data() {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<Reads>("expected");
 
         const QDateTime date = utc("2026-05-01T12:00:00.250Z");
-        QTest::newRow("true") << QByteArray("true") << Reads{std::nullopt, true, 0, std::nullopt, std::nullopt, true};
-        QTest::newRow("false") << QByteArray("false") << Reads{std::nullopt, false, 0, std::nullopt, std::nullopt, true};
-        QTest::newRow("integer") << QByteArray("42") << Reads{std::nullopt, false, 42, std::nullopt, std::nullopt, true};
-        QTest::newRow("integral double") << QByteArray("300.0") << Reads{std::nullopt, false, 300, std::nullopt, std::nullopt, true};
+        QTest::newRow("true") << QByteArray("true")
+                              << Reads{std::nullopt, true, 0, std::nullopt, std::nullopt, true};
+        QTest::newRow("false") << QByteArray("false")
+                               << Reads{std::nullopt, false, 0, std::nullopt, std::nullopt, true};
+        QTest::newRow("integer") << QByteArray("42") << Reads{std::nullopt, false,        42,
+                                                              std::nullopt, std::nullopt, true};
+        QTest::newRow("integral double")
+            << QByteArray("300.0")
+            << Reads{std::nullopt, false, 300, std::nullopt, std::nullopt, true};
         QTest::newRow("fraction") << QByteArray("1.5") << Reads{};
-        QTest::newRow("integer 1 is no Boolean") << QByteArray("1") << Reads{std::nullopt, false, 1, std::nullopt, std::nullopt, true};
-        QTest::newRow("text") << QByteArray("\"Myself\"") << Reads{std::nullopt, false, 0, QStringLiteral("Myself"), std::nullopt, true};
-        QTest::newRow("text true is no Boolean") << QByteArray("\"true\"") << Reads{std::nullopt, false, 0, QStringLiteral("true"), std::nullopt, true};
-        QTest::newRow("text 300 is no integer") << QByteArray("\"300\"") << Reads{std::nullopt, false, 0, QStringLiteral("300"), std::nullopt, true};
+        QTest::newRow("integer 1 is no Boolean")
+            << QByteArray("1") << Reads{std::nullopt, false, 1, std::nullopt, std::nullopt, true};
+        QTest::newRow("text") << QByteArray("\"Myself\"")
+                              << Reads{std::nullopt, false, 0, QStringLiteral("Myself"),
+                                       std::nullopt, true};
+        QTest::newRow("text true is no Boolean")
+            << QByteArray("\"true\"")
+            << Reads{std::nullopt, false, 0, QStringLiteral("true"), std::nullopt, true};
+        QTest::newRow("text 300 is no integer")
+            << QByteArray("\"300\"")
+            << Reads{std::nullopt, false, 0, QStringLiteral("300"), std::nullopt, true};
         QTest::newRow("date text is no date")
             << QByteArray("\"2026-05-01T12:00:00.250Z\"")
-            << Reads{std::nullopt, false, 0, QStringLiteral("2026-05-01T12:00:00.250Z"), std::nullopt, true};
+            << Reads{std::nullopt, false, 0, QStringLiteral("2026-05-01T12:00:00.250Z"),
+                     std::nullopt, true};
         QTest::newRow("array of texts")
             << QByteArray("[\"Open\", \"Merged\"]")
-            << Reads{QStringList{QStringLiteral("Open"), QStringLiteral("Merged")}, false, 0, std::nullopt, std::nullopt, true};
-        QTest::newRow("empty array") << QByteArray("[]") << Reads{QStringList{}, false, 0, std::nullopt, std::nullopt, true};
+            << Reads{QStringList{QStringLiteral("Open"), QStringLiteral("Merged")},
+                     false,
+                     0,
+                     std::nullopt,
+                     std::nullopt,
+                     true};
+        QTest::newRow("empty array")
+            << QByteArray("[]") << Reads{QStringList{}, false, 0, std::nullopt, std::nullopt, true};
         QTest::newRow("array with a number") << QByteArray("[\"Open\", 1]") << Reads{};
         QTest::newRow("array of arrays") << QByteArray("[[\"Open\"]]") << Reads{};
         QTest::newRow("date") << QByteArray("{\"date\": \"2026-05-01T12:00:00.250Z\"}")
@@ -206,13 +244,13 @@ private Q_SLOTS:
             << Reads{std::nullopt, false, 0, std::nullopt, utc("2026-05-01T12:00:00Z"), true};
         QTest::newRow("date that is no date") << QByteArray("{\"date\": \"yesterday\"}") << Reads{};
         QTest::newRow("date as a number") << QByteArray("{\"date\": 1700000000}") << Reads{};
-        QTest::newRow("date with another member") << QByteArray("{\"date\": \"2026-05-01T12:00:00Z\", \"x\": 1}") << Reads{};
+        QTest::newRow("date with another member")
+            << QByteArray("{\"date\": \"2026-05-01T12:00:00Z\", \"x\": 1}") << Reads{};
         QTest::newRow("other object") << QByteArray("{\"value\": true}") << Reads{};
         QTest::newRow("null") << QByteArray("null") << Reads{};
     }
 
-    void readsAreStrictAboutKinds()
-    {
+    void readsAreStrictAboutKinds() {
         QFETCH(QByteArray, stored);
         QFETCH(Reads, expected);
         const QString path = freshPath();
@@ -231,24 +269,24 @@ private Q_SLOTS:
         QCOMPARE(defaults.boolValue(QStringLiteral("other")), true);
     }
 
-    void damagedFileReadsEmptyAndIsReplacedWhole_data()
-    {
+    void damagedFileReadsEmptyAndIsReplacedWhole_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("keptKeys");
 
         QTest::newRow("not JSON") << QByteArray("filters.status=Open\n") << QStringList{};
-        QTest::newRow("cut short") << QByteArray("{\"flag\": true, \"filters.status\": [\"Op") << QStringList{};
+        QTest::newRow("cut short")
+            << QByteArray("{\"flag\": true, \"filters.status\": [\"Op") << QStringList{};
         QTest::newRow("trailing garbage") << QByteArray("{\"flag\": true} }") << QStringList{};
         QTest::newRow("array at the top") << QByteArray("[\"flag\", true]") << QStringList{};
         QTest::newRow("text at the top") << QByteArray("\"flag\"") << QStringList{};
         QTest::newRow("binary") << QByteArray("\x00\xff\xfe{\x01", 5) << QStringList{};
         QTest::newRow("empty") << QByteArray() << QStringList{};
         QTest::newRow("odd kinds are dropped, the rest kept")
-            << QByteArray("{\"flag\": 2.5, \"kept\": \"yes\", \"list\": [true]}") << QStringList{QStringLiteral("kept")};
+            << QByteArray("{\"flag\": 2.5, \"kept\": \"yes\", \"list\": [true]}")
+            << QStringList{QStringLiteral("kept")};
     }
 
-    void damagedFileReadsEmptyAndIsReplacedWhole()
-    {
+    void damagedFileReadsEmptyAndIsReplacedWhole() {
         QFETCH(QByteArray, content);
         QFETCH(QStringList, keptKeys);
         const QString path = freshPath();
@@ -274,8 +312,7 @@ private Q_SLOTS:
         QCOMPARE(defaults.integer(QStringLiteral("polling.interval")), 60);
     }
 
-    void overwritingChangesTheKind()
-    {
+    void overwritingChangesTheKind() {
         const QString path = freshPath();
         JsonUserDefaults defaults(path);
         const QString key = QStringLiteral("filters.reviewers");
@@ -286,11 +323,11 @@ private Q_SLOTS:
         QCOMPARE(fileObject(path).value(key), QJsonValue(QStringLiteral("Any")));
     }
 
-    void removeTakesOutOneKey()
-    {
+    void removeTakesOutOneKey() {
         const QString path = freshPath();
         JsonUserDefaults defaults(path);
-        defaults.setStringArray(QStringLiteral("filters.reviewQuery"), {QStringLiteral("review:none")});
+        defaults.setStringArray(QStringLiteral("filters.reviewQuery"),
+                                {QStringLiteral("review:none")});
         defaults.setStringArray(QStringLiteral("filters.reviewStates"), {QStringLiteral("None")});
         // A key that merely starts like the removed one stays.
         defaults.setBool(QStringLiteral("filters.reviewQuery2"), true);
@@ -299,12 +336,11 @@ private Q_SLOTS:
         defaults.remove(QStringLiteral("never.stored"));
 
         QVERIFY(!defaults.contains(QStringLiteral("filters.reviewQuery")));
-        QCOMPARE(fileObject(path).keys(),
-                 (QStringList{QStringLiteral("filters.reviewQuery2"), QStringLiteral("filters.reviewStates")}));
+        QCOMPARE(fileObject(path).keys(), (QStringList{QStringLiteral("filters.reviewQuery2"),
+                                                       QStringLiteral("filters.reviewStates")}));
     }
 
-    void twoStoresOnOneFileKeepEachOthersWrites()
-    {
+    void twoStoresOnOneFileKeepEachOthersWrites() {
         const QString path = freshPath();
         JsonUserDefaults model(path);
         JsonUserDefaults visits(path);
@@ -312,20 +348,22 @@ private Q_SLOTS:
         visits.setDate(QStringLiteral("lastVisitedAt.x"), utc("2026-01-02T03:04:05.000Z"));
         model.setBool(QStringLiteral("appearance.darkMode"), true);
 
-        QCOMPARE(visits.string(QStringLiteral("editor.projectDirectory")), std::optional<QString>(QStringLiteral("~/src")));
-        QCOMPARE(fileObject(path).keys(),
-                 (QStringList{QStringLiteral("appearance.darkMode"), QStringLiteral("editor.projectDirectory"),
-                              QStringLiteral("lastVisitedAt.x")}));
+        QCOMPARE(visits.string(QStringLiteral("editor.projectDirectory")),
+                 std::optional<QString>(QStringLiteral("~/src")));
+        QCOMPARE(fileObject(path).keys(), (QStringList{QStringLiteral("appearance.darkMode"),
+                                                       QStringLiteral("editor.projectDirectory"),
+                                                       QStringLiteral("lastVisitedAt.x")}));
     }
 
-    void defaultFileIsTheApplicationsOwn()
-    {
-        const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/app.brindlecot.Brindlecot/settings.json");
+    void defaultFileIsTheApplicationsOwn() {
+        const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") +
+                                 QStringLiteral("/app.brindlecot.Brindlecot/settings.json");
         QCOMPARE(JsonUserDefaults::defaultFilePath(), expected);
         JsonUserDefaults defaults;
         QCOMPARE(defaults.filePath(), expected);
         defaults.setBool(QStringLiteral("notifications.unblocked"), true);
-        QCOMPARE(fileObject(expected).value(QStringLiteral("notifications.unblocked")), QJsonValue(true));
+        QCOMPARE(fileObject(expected).value(QStringLiteral("notifications.unblocked")),
+                 QJsonValue(true));
     }
 };
 

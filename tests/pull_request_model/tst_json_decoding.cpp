@@ -353,13 +353,29 @@ private Q_SLOTS:
         // Names that share their start, their length or both, short and long, ASCII or not,
         // plain or written with escapes.
         const QString longName = u"abcdefghijklmnopqrstuvwxyz"_s;
-        const QStringList names{
-            QString(),         u"a"_s,           u"ab"_s,           u"abc"_s,
-            u"abcd"_s,         u"abce"_s,        u"abcdefghij"_s,   u"abcdefghik"_s,
-            u"abcdefghijk"_s,  u"abcdefghijl"_s, longName,          longName + u'!',
-            u"abc"_s + QString(256, u'x'), u"été"_s, u"état"_s, u"水"_s,
-            u"é"_s + longName,        u"quote\"with escape"_s, u"tab\tand more"_s,
-            u"__typename"_s,   u"name"_s,        u"nameWithOwner"_s, u"Name"_s};
+        const QStringList names{QString(),
+                                u"a"_s,
+                                u"ab"_s,
+                                u"abc"_s,
+                                u"abcd"_s,
+                                u"abce"_s,
+                                u"abcdefghij"_s,
+                                u"abcdefghik"_s,
+                                u"abcdefghijk"_s,
+                                u"abcdefghijl"_s,
+                                longName,
+                                longName + u'!',
+                                u"abc"_s + QString(256, u'x'),
+                                u"été"_s,
+                                u"état"_s,
+                                u"水"_s,
+                                u"é"_s + longName,
+                                u"quote\"with escape"_s,
+                                u"tab\tand more"_s,
+                                u"__typename"_s,
+                                u"name"_s,
+                                u"nameWithOwner"_s,
+                                u"Name"_s};
         QJsonObject object;
         for (qsizetype i = 0; i < names.size(); ++i)
             object.insert(names.at(i), u"value %1"_s.arg(i));
@@ -370,10 +386,17 @@ private Q_SLOTS:
             QCOMPARE(fromValue.requiredString(names.at(i)), u"value %1"_s.arg(i));
             QCOMPARE(reader.member(names.at(i)).path(), names.at(i));
         }
-        const QStringList absent{u"abcde"_s, u"abd"_s, u"abcdefghi"_s, u"abcdefghijm"_s,
-                                 longName.chopped(1) + u'Z', u"abc"_s + QString(255, u'x'),
-                                 u"abc"_s + QString(256, u'y'), u"étè"_s, u"nam"_s,
-                                 u"NAME"_s, u"tab\t"_s};
+        const QStringList absent{u"abcde"_s,
+                                 u"abd"_s,
+                                 u"abcdefghi"_s,
+                                 u"abcdefghijm"_s,
+                                 longName.chopped(1) + u'Z',
+                                 u"abc"_s + QString(255, u'x'),
+                                 u"abc"_s + QString(256, u'y'),
+                                 u"étè"_s,
+                                 u"nam"_s,
+                                 u"NAME"_s,
+                                 u"tab\t"_s};
         for (const QString& name : absent) {
             QVERIFY2(!reader.has(name), qPrintable(name));
             QVERIFY2(!fromValue.has(name), qPrintable(name));
@@ -414,8 +437,7 @@ private Q_SLOTS:
         }
         const QString text = QJsonDocument::fromJson("[" + literal + "]").array().at(0).toString();
         QCOMPARE(JsonReader::parse("[" + literal + "]").element(0).toString(), text);
-        QCOMPARE(JsonReader::parse("{" + literal + ":\"named\"}").requiredString(text),
-                 u"named"_s);
+        QCOMPARE(JsonReader::parse("{" + literal + ":\"named\"}").requiredString(text), u"named"_s);
     }
 
     void loneSurrogateEscapesAreKept() {

@@ -112,7 +112,8 @@ Page parsed(const QByteArray& json) {
         item.link = json.optionalUrl(u"link"_s);
         item.flag = json.optionalBool(u"flag"_s);
         if (const std::optional<JsonReader> sizes = json.optionalArray(u"sizes"_s))
-            item.sizes = sizes->mapElements([](const JsonReader& size) { return size.toInteger(); });
+            item.sizes =
+                sizes->mapElements([](const JsonReader& size) { return size.toInteger(); });
         return item;
     });
     return page;
@@ -135,10 +136,10 @@ template <typename Read> QString outcome(Read read, Page* page = nullptr) {
 QByteArray item(int id) {
     QByteArray text = R"({"id":)" + QByteArray::number(id) +
                       R"(,"name":"fix \"}]{[\\\" in ] part )" + QByteArray::number(id) +
-                      R"( \u00e9 é 💡","at":"2024-05-01T10:)" +
-                      QByteArray::number(10 + id % 50) + R"(:00Z","link":"https://example.com/)" +
-                      QByteArray::number(id) + R"(","flag":)" + (id % 3 ? "true" : "false") +
-                      R"(,"sizes":[)" + QByteArray::number(id % 7) + R"(,{"nested":[1,[2]]}]})";
+                      R"( \u00e9 é 💡","at":"2024-05-01T10:)" + QByteArray::number(10 + id % 50) +
+                      R"(:00Z","link":"https://example.com/)" + QByteArray::number(id) +
+                      R"(","flag":)" + (id % 3 ? "true" : "false") + R"(,"sizes":[)" +
+                      QByteArray::number(id % 7) + R"(,{"nested":[1,[2]]}]})";
     if (id % 5 == 0) // sizes with an object in it fails; keep only plain lists in most items
         text.replace(R"(,{"nested":[1,[2]]}])", "]");
     else
@@ -218,7 +219,6 @@ void TestJsonStreamReader::sameOutcomeAsTheParsedDocument_data() {
     };
     QTest::newRow("nested to the limit") << nested(511);
     QTest::newRow("nested past the limit") << nested(512);
-
 }
 
 void TestJsonStreamReader::sameOutcomeAsTheParsedDocument() {
@@ -226,29 +226,26 @@ void TestJsonStreamReader::sameOutcomeAsTheParsedDocument() {
     Page expected;
     Page actual;
     const QString parsedOutcome = outcome([&] { return parsed(json); }, &expected);
-    QCOMPARE(outcome([&] { return streamed(json, ListReading::inOrder); }, &actual),
-             parsedOutcome);
+    QCOMPARE(outcome([&] { return streamed(json, ListReading::inOrder); }, &actual), parsedOutcome);
     QCOMPARE(actual, expected);
-
 }
 
 void TestJsonStreamReader::rootPathPrefixesErrors() {
-    QCOMPARE(outcome([] { return streamed(R"({"items":[{"id":"x"}]})", ListReading::inOrder,
-                                         u"reply"_s); }),
+    QCOMPARE(outcome([] {
+                 return streamed(R"({"items":[{"id":"x"}]})", ListReading::inOrder, u"reply"_s);
+             }),
              u"reply.items[0].id: expected an integer, found a string"_s);
-    QCOMPARE(outcome([] { return streamed(R"({"items":[{}]})", ListReading::inOrder,
-                                         u"reply"_s); }),
-             u"reply.items[0].id: missing (expected an integer)"_s);
-
+    QCOMPARE(
+        outcome([] { return streamed(R"({"items":[{}]})", ListReading::inOrder, u"reply"_s); }),
+        u"reply.items[0].id: missing (expected an integer)"_s);
 }
 
 void TestJsonStreamReader::duplicateMembersLastOneCounts() {
-    const Page page = streamed(R"({"items":[{"id":1,"name":"a","id":2,"name":null}]})",
-                               ListReading::inOrder);
+    const Page page =
+        streamed(R"({"items":[{"id":1,"name":"a","id":2,"name":null}]})", ListReading::inOrder);
     QCOMPARE(page.items.size(), 1);
     QCOMPARE(page.items[0].id, 2);
     QCOMPARE(page.items[0].name, std::nullopt);
-
 }
 
 void TestJsonStreamReader::largeListReadInRunsAsInOrder() {
@@ -296,18 +293,16 @@ void TestJsonStreamReader::largeListOutcomeAsInOrder_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("expected"); // the message, or "ok"
 
-    QTest::newRow("mistyped member deep in the list")
-        << largePage(3000, [](int i, QByteArray text) {
-               return i == 2345 ? text.replace(R"({"id":2345)", R"({"id":"2345")") : text;
-           })
-        << u"items[2345].id: expected an integer, found a string"_s;
-    QTest::newRow("two faults: the first one counts")
-        << largePage(3000, [](int i, QByteArray text) {
-               if (i == 2900 || i == 300)
-                   text.replace(R"("flag":)", R"("flag":"x","f":)");
-               return text;
-           })
-        << u"items[300].flag: expected a Boolean, found a string"_s;
+    QTest::newRow("mistyped member deep in the list") << largePage(3000, [](int i,
+                                                                            QByteArray text) {
+        return i == 2345 ? text.replace(R"({"id":2345)", R"({"id":"2345")") : text;
+    }) << u"items[2345].id: expected an integer, found a string"_s;
+    QTest::newRow("two faults: the first one counts") << largePage(3000, [](int i,
+                                                                            QByteArray text) {
+        if (i == 2900 || i == 300)
+            text.replace(R"("flag":)", R"("flag":"x","f":)");
+        return text;
+    }) << u"items[300].flag: expected a Boolean, found a string"_s;
     QTest::newRow("null element read in order")
         << largePage(3000, [](int i, QByteArray text) { return i == 1500 ? "null" : text; })
         << u"items[1500]: expected an object, found null"_s;
@@ -317,25 +312,22 @@ void TestJsonStreamReader::largeListOutcomeAsInOrder_data() {
     QTest::newRow("missing comma between elements")
         << largePage(3000).replace(" ,\n {\"id\":2000,", " \n {\"id\":2000,")
         << QString(); // a syntax error: the parsed document's message
-    QTest::newRow("unbalanced bracket in an element")
-        << largePage(3000, [](int i, QByteArray text) {
-               return i == 2500 ? text.replace(R"("sizes":[)", R"("sizes":[[)") : text;
-           })
-        << QString();
-    QTest::newRow("unterminated string in an element")
-        << largePage(3000, [](int i, QByteArray text) {
-               return i == 700 ? text.replace(R"("link":")", R"("link":")" "\"\"\"") : text;
-           })
-        << QString();
+    QTest::newRow("unbalanced bracket in an element") << largePage(3000, [](int i,
+                                                                            QByteArray text) {
+        return i == 2500 ? text.replace(R"("sizes":[)", R"("sizes":[[)") : text;
+    }) << QString();
+    QTest::newRow("unterminated string in an element") << largePage(3000, [](int i,
+                                                                             QByteArray text) {
+        return i == 700 ? text.replace(R"("link":")", R"("link":")"
+                                                      "\"\"\"")
+                        : text;
+    }) << QString();
     QTest::newRow("document cut inside the list") << largePage(3000).left(500000) << QString();
     QTest::newRow("closed with a brace") << largePage(3000).chopped(2) + "}}" << QString();
     QTest::newRow("text after the list") << largePage(3000) + "x" << QString();
-    QTest::newRow("quotes escaped in every way")
-        << largePage(3000, [](int i, QByteArray text) {
-               return text.replace(R"("name":")", i % 2 ? R"("name":"\\\\\")" : R"("name":"\\)");
-           })
-        << u"ok"_s;
-
+    QTest::newRow("quotes escaped in every way") << largePage(3000, [](int i, QByteArray text) {
+        return text.replace(R"("name":")", i % 2 ? R"("name":"\\\\\")" : R"("name":"\\)");
+    }) << u"ok"_s;
 }
 
 void TestJsonStreamReader::largeListOutcomeAsInOrder() {
@@ -349,10 +341,8 @@ void TestJsonStreamReader::largeListOutcomeAsInOrder() {
     QCOMPARE(orderOutcome, expected.isNull() ? syntaxOutcome : expected);
     QVERIFY2(!expected.isNull() || orderOutcome.startsWith(u"not valid JSON"_s),
              qPrintable(orderOutcome));
-    QCOMPARE(outcome([&] { return streamed(json, ListReading::inRuns); }, &inRuns),
-             orderOutcome);
+    QCOMPARE(outcome([&] { return streamed(json, ListReading::inRuns); }, &inRuns), orderOutcome);
     QCOMPARE(inRuns, inOrder);
-
 }
 #endif
 

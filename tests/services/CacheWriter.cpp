@@ -12,8 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <cache file> <pull requests per snapshot>\n", argv[0]);
         return 2;
@@ -21,13 +20,15 @@ int main(int argc, char** argv)
     const PullRequestDiskCache cache(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1])));
     const int count = std::atoi(argv[2]);
     for (int generation = 1;; ++generation) {
-        const CachedPullRequestSnapshot snapshot = sampleSnapshot(count + generation % 7, generation);
+        const CachedPullRequestSnapshot snapshot =
+            sampleSnapshot(count + generation % 7, generation);
         std::printf("saving %d\n", generation);
         std::fflush(stdout);
         QElapsedTimer timer;
         timer.start();
         cache.save(snapshot);
-        std::printf("saved %d %lld\n", generation, static_cast<long long>(timer.nsecsElapsed() / 1000));
+        std::printf("saved %d %lld\n", generation,
+                    static_cast<long long>(timer.nsecsElapsed() / 1000));
         std::fflush(stdout);
     }
 }

@@ -11,16 +11,13 @@
 #include <optional>
 #include <type_traits>
 
-template <typename T>
-struct TaskOutcome {
+template <typename T> struct TaskOutcome {
     bool done = false;
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
     std::exception_ptr error;
 
     /// The error when it is an `Error`; nothing when there was none or it is another type.
-    template <typename Error>
-    std::optional<Error> errorAs() const
-    {
+    template <typename Error> std::optional<Error> errorAs() const {
         if (!error)
             return std::nullopt;
         try {
@@ -33,8 +30,7 @@ struct TaskOutcome {
     }
 
     /// The error's what() text, or empty when the task did not throw.
-    QString errorText() const
-    {
+    QString errorText() const {
         if (!error)
             return {};
         try {
@@ -48,8 +44,7 @@ struct TaskOutcome {
 };
 
 template <typename T>
-QCoro::Task<void> captureOutcome(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome)
-{
+QCoro::Task<void> captureOutcome(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome) {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await task;
@@ -64,9 +59,7 @@ QCoro::Task<void> captureOutcome(QCoro::Task<T> task, std::shared_ptr<TaskOutcom
 }
 
 /// Starts `task` now; the outcome fills in when it ends.
-template <typename T>
-std::shared_ptr<TaskOutcome<T>> startTask(QCoro::Task<T> task)
-{
+template <typename T> std::shared_ptr<TaskOutcome<T>> startTask(QCoro::Task<T> task) {
     auto outcome = std::make_shared<TaskOutcome<T>>();
     captureOutcome(std::move(task), outcome);
     return outcome;

@@ -22,8 +22,7 @@ namespace {
 const QString git = QStringLiteral("/usr/bin/git");
 
 /// Runs git synchronously for the fixture's own set-up; fails the test on a non-zero exit.
-QByteArray runGit(const QStringList& arguments, bool* ok = nullptr)
-{
+QByteArray runGit(const QStringList& arguments, bool* ok = nullptr) {
     QProcess process;
     process.start(git, arguments);
     process.waitForFinished(60'000);
@@ -38,8 +37,8 @@ QByteArray runGit(const QStringList& arguments, bool* ok = nullptr)
 /// The real runner, recording every command it is asked to run.
 class RecordingRunner : public CommandRunning {
 public:
-    QCoro::Task<CommandResult> run(QString executable, QStringList arguments, std::stop_token stop) override
-    {
+    QCoro::Task<CommandResult> run(QString executable, QStringList arguments,
+                                   std::stop_token stop) override {
         commands.append(QStringList{executable} + arguments);
         co_return co_await m_runner.run(executable, arguments, stop);
     }
@@ -54,11 +53,12 @@ private:
 /// that replies real git never gives can be tried.
 class ScriptedRunner : public CommandRunning {
 public:
-    QCoro::Task<CommandResult> run(QString executable, QStringList arguments, std::stop_token) override
-    {
+    QCoro::Task<CommandResult> run(QString executable, QStringList arguments,
+                                   std::stop_token) override {
         commands.append(QStringList{executable} + arguments);
         if (results.isEmpty())
-            throw CommandLaunchError(QStringLiteral("Could not start %1 (no such file).").arg(executable));
+            throw CommandLaunchError(
+                QStringLiteral("Could not start %1 (no such file).").arg(executable));
         co_return results.takeFirst();
     }
 
@@ -67,8 +67,7 @@ public:
 };
 
 /// The list command's output: every piece ends in a NUL, and an empty piece ends a record.
-QByteArray porcelain(std::initializer_list<const char*> pieces)
-{
+QByteArray porcelain(std::initializer_list<const char*> pieces) {
     QByteArray bytes;
     for (const char* piece : pieces)
         bytes.append(piece).append('\0');
@@ -76,8 +75,7 @@ QByteArray porcelain(std::initializer_list<const char*> pieces)
 }
 
 /// Every path below `root`, relative to it, folders included (git's own metadata left out).
-QSet<QString> treeBelow(const QString& root)
-{
+QSet<QString> treeBelow(const QString& root) {
     QSet<QString> paths;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
                     QDirIterator::Subdirectories);
@@ -121,7 +119,8 @@ private Q_SLOTS:
     void runnerErrorsPassThroughUnchanged();
 
 private:
-    QString prepare(const QString& branch, QStringList* progress = nullptr, QString* error = nullptr);
+    QString prepare(const QString& branch, QStringList* progress = nullptr,
+                    QString* error = nullptr);
 
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_origin;
@@ -130,8 +129,7 @@ private:
     std::shared_ptr<RecordingRunner> m_runner;
 };
 
-void EditorWorktreeTest::initTestCase()
-{
+void EditorWorktreeTest::initTestCase() {
     QVERIFY(QFileInfo(git).isExecutable());
     qputenv("GIT_AUTHOR_NAME", "Test Author");
     qputenv("GIT_AUTHOR_EMAIL", "author@example.invalid");
@@ -141,8 +139,7 @@ void EditorWorktreeTest::initTestCase()
     qputenv("GIT_TERMINAL_PROMPT", "0");
 }
 
-void EditorWorktreeTest::init()
-{
+void EditorWorktreeTest::init() {
     // A bare origin, a seed clone that publishes branches to it, and the user's clone under a
     // projects folder, made before the branches below are published so that only the fetch
     // brings them in.
@@ -154,36 +151,47 @@ void EditorWorktreeTest::init()
     QVERIFY(QDir().mkpath(m_root->filePath(QStringLiteral("projects"))));
 
     bool ok = false;
-    runGit({QStringLiteral("init"), QStringLiteral("--bare"), QStringLiteral("-b"), QStringLiteral("main"), m_origin}, &ok);
+    runGit({QStringLiteral("init"), QStringLiteral("--bare"), QStringLiteral("-b"),
+            QStringLiteral("main"), m_origin},
+           &ok);
     QVERIFY(ok);
     runGit({QStringLiteral("init"), QStringLiteral("-b"), QStringLiteral("main"), m_seed}, &ok);
     QVERIFY(ok);
-    runGit({QStringLiteral("-C"), m_seed, QStringLiteral("commit"), QStringLiteral("--allow-empty"), QStringLiteral("-m"),
-            QStringLiteral("first")}, &ok);
+    runGit({QStringLiteral("-C"), m_seed, QStringLiteral("commit"), QStringLiteral("--allow-empty"),
+            QStringLiteral("-m"), QStringLiteral("first")},
+           &ok);
     QVERIFY(ok);
-    runGit({QStringLiteral("-C"), m_seed, QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), m_origin}, &ok);
+    runGit({QStringLiteral("-C"), m_seed, QStringLiteral("remote"), QStringLiteral("add"),
+            QStringLiteral("origin"), m_origin},
+           &ok);
     QVERIFY(ok);
-    runGit({QStringLiteral("-C"), m_seed, QStringLiteral("push"), QStringLiteral("origin"), QStringLiteral("main")}, &ok);
+    runGit({QStringLiteral("-C"), m_seed, QStringLiteral("push"), QStringLiteral("origin"),
+            QStringLiteral("main")},
+           &ok);
     QVERIFY(ok);
     runGit({QStringLiteral("clone"), QStringLiteral("--quiet"), m_origin, m_clone}, &ok);
     QVERIFY(ok);
 
-    const QStringList published{QStringLiteral("feature/login"), QStringLiteral("feature/login-v2"),
-                                QStringLiteral("función/ñandú-ü"), QStringLiteral("a/b"), QStringLiteral("a-b"),
+    const QStringList published{QStringLiteral("feature/login"),
+                                QStringLiteral("feature/login-v2"),
+                                QStringLiteral("función/ñandú-ü"),
+                                QStringLiteral("a/b"),
+                                QStringLiteral("a-b"),
                                 QStringLiteral("release/2.0/-hotfix")};
     for (const QString& branch : published) {
-        runGit({QStringLiteral("-C"), m_seed, QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
-                QStringLiteral("main:refs/heads/") + branch}, &ok);
+        runGit({QStringLiteral("-C"), m_seed, QStringLiteral("push"), QStringLiteral("--quiet"),
+                QStringLiteral("origin"), QStringLiteral("main:refs/heads/") + branch},
+               &ok);
         QVERIFY2(ok, qPrintable(branch));
     }
     m_runner = std::make_shared<RecordingRunner>();
 }
 
-QString EditorWorktreeTest::prepare(const QString& branch, QStringList* progress, QString* error)
-{
+QString EditorWorktreeTest::prepare(const QString& branch, QStringList* progress, QString* error) {
     QStringList reported;
     auto outcome = startTask(EditorWorktree::prepare(
-        m_clone, branch, m_runner, [&reported](QString text) { reported.append(text); }, std::stop_token()));
+        m_clone, branch, m_runner, [&reported](QString text) { reported.append(text); },
+        std::stop_token()));
     if (!QTest::qWaitFor([&] { return outcome->done; }, 120'000))
         return QStringLiteral("(timed out)");
     if (progress != nullptr)
@@ -195,25 +203,28 @@ QString EditorWorktreeTest::prepare(const QString& branch, QStringList* progress
     return outcome->value.value_or(QString());
 }
 
-void EditorWorktreeTest::checkMessage_data()
-{
+void EditorWorktreeTest::checkMessage_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("standardError");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("success") << 0 << QByteArray("warning: ignored\n") << QString();
-    QTest::newRow("no error output") << 1 << QByteArray() << QStringLiteral("Fetching origin failed (exit 1).");
-    QTest::newRow("blank error output") << 1 << QByteArray(" \n\t\n") << QStringLiteral("Fetching origin failed (exit 1).");
+    QTest::newRow("no error output")
+        << 1 << QByteArray() << QStringLiteral("Fetching origin failed (exit 1).");
+    QTest::newRow("blank error output")
+        << 1 << QByteArray(" \n\t\n") << QStringLiteral("Fetching origin failed (exit 1).");
     QTest::newRow("error output trimmed")
         << 128 << QByteArray("\n  fatal: 'origin' does not appear to be a git repository\n")
-        << QStringLiteral("Fetching origin failed (exit 128).\nfatal: 'origin' does not appear to be a git repository");
-    QTest::newRow("negative status") << -1 << QByteArray("killed") << QStringLiteral("Fetching origin failed (exit -1).\nkilled");
-    QTest::newRow("invalid UTF-8 replaced") << 2 << QByteArray("bad \xff byte")
-                                            << QStringLiteral("Fetching origin failed (exit 2).\nbad \uFFFD byte");
+        << QStringLiteral("Fetching origin failed (exit 128).\nfatal: 'origin' does not appear to "
+                          "be a git repository");
+    QTest::newRow("negative status") << -1 << QByteArray("killed")
+                                     << QStringLiteral("Fetching origin failed (exit -1).\nkilled");
+    QTest::newRow("invalid UTF-8 replaced")
+        << 2 << QByteArray("bad \xff byte")
+        << QStringLiteral("Fetching origin failed (exit 2).\nbad \uFFFD byte");
 }
 
-void EditorWorktreeTest::checkMessage()
-{
+void EditorWorktreeTest::checkMessage() {
     QFETCH(int, status);
     QFETCH(QByteArray, standardError);
     QFETCH(QString, message);
@@ -232,49 +243,79 @@ void EditorWorktreeTest::checkMessage()
     }
 }
 
-void EditorWorktreeTest::layoutReplacesOnlySlashes_data()
-{
+void EditorWorktreeTest::layoutReplacesOnlySlashes_data() {
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("branch");
     QTest::addColumn<QString>("path");
 
-    QTest::newRow("nested branch") << "/home/u/projects/repo" << "feature/login"
+    QTest::newRow("nested branch") << "/home/u/projects/repo"
+                                   << "feature/login"
                                    << "/home/u/projects/.brindlecot-worktrees/repo/feature-login";
-    QTest::newRow("other characters kept") << "/p/repo" << "fix_it.now+1" << "/p/.brindlecot-worktrees/repo/fix_it.now+1";
-    QTest::newRow("trailing slash on the clone") << "/p/repo/" << "x/y/z" << "/p/.brindlecot-worktrees/repo/x-y-z";
-    QTest::newRow("dot steps in the clone path") << "/p/other/../repo/." << "topic" << "/p/.brindlecot-worktrees/repo/topic";
+    QTest::newRow("other characters kept") << "/p/repo"
+                                           << "fix_it.now+1"
+                                           << "/p/.brindlecot-worktrees/repo/fix_it.now+1";
+    QTest::newRow("trailing slash on the clone") << "/p/repo/"
+                                                 << "x/y/z"
+                                                 << "/p/.brindlecot-worktrees/repo/x-y-z";
+    QTest::newRow("dot steps in the clone path") << "/p/other/../repo/."
+                                                 << "topic"
+                                                 << "/p/.brindlecot-worktrees/repo/topic";
 }
 
-void EditorWorktreeTest::layoutReplacesOnlySlashes()
-{
+void EditorWorktreeTest::layoutReplacesOnlySlashes() {
     QFETCH(QString, directory);
     QFETCH(QString, branch);
     QFETCH(QString, path);
     QCOMPARE(EditorWorktree::worktreePath(directory, branch), path);
 }
 
-void EditorWorktreeTest::branchNamesFollowGit_data()
-{
+void EditorWorktreeTest::branchNamesFollowGit_data() {
     QTest::addColumn<QString>("branch");
-    const char* names[] = {"feature/login", "función/ñandú-ü", "a/-b", "release/2.0", "x.y", "with space", "-leading",
-                           "--upload-pack=touch", "..", "a..b", "../escape", "a/../../escape", "/absolute", "trailing/",
-                           "double//slash", ".hidden", "a/.hidden", "x.lock", "a/x.lock/b", "ends.", "tilde~1",
-                           "caret^", "colon:x", "question?", "star*", "bracket[", "back\\slash", "at@{u}", "tab\there",
-                           "del\x7f", "plain@at", "ünïcødé", "emoji😀"};
+    const char* names[] = {"feature/login",
+                           "función/ñandú-ü",
+                           "a/-b",
+                           "release/2.0",
+                           "x.y",
+                           "with space",
+                           "-leading",
+                           "--upload-pack=touch",
+                           "..",
+                           "a..b",
+                           "../escape",
+                           "a/../../escape",
+                           "/absolute",
+                           "trailing/",
+                           "double//slash",
+                           ".hidden",
+                           "a/.hidden",
+                           "x.lock",
+                           "a/x.lock/b",
+                           "ends.",
+                           "tilde~1",
+                           "caret^",
+                           "colon:x",
+                           "question?",
+                           "star*",
+                           "bracket[",
+                           "back\\slash",
+                           "at@{u}",
+                           "tab\there",
+                           "del\x7f",
+                           "plain@at",
+                           "ünïcødé",
+                           "emoji😀"};
     for (const char* name : names)
         QTest::newRow(name) << QString::fromUtf8(name);
 }
 
-void EditorWorktreeTest::branchNamesFollowGit()
-{
+void EditorWorktreeTest::branchNamesFollowGit() {
     QFETCH(QString, branch);
     bool gitAccepts = false;
     runGit({QStringLiteral("check-ref-format"), QStringLiteral("--branch"), branch}, &gitAccepts);
     QCOMPARE(EditorWorktree::isAcceptableBranchName(branch), gitAccepts);
 }
 
-void EditorWorktreeTest::createsWorktreeForABranch_data()
-{
+void EditorWorktreeTest::createsWorktreeForABranch_data() {
     QTest::addColumn<QString>("branch");
     QTest::addColumn<bool>("localBranchFirst");
     QTest::addColumn<QString>("folder");
@@ -286,8 +327,7 @@ void EditorWorktreeTest::createsWorktreeForABranch_data()
     QTest::newRow("dash after a slash") << "release/2.0/-hotfix" << false << "release-2.0--hotfix";
 }
 
-void EditorWorktreeTest::createsWorktreeForABranch()
-{
+void EditorWorktreeTest::createsWorktreeForABranch() {
     QFETCH(QString, branch);
     QFETCH(bool, localBranchFirst);
     QFETCH(QString, folder);
@@ -302,13 +342,17 @@ void EditorWorktreeTest::createsWorktreeForABranch()
     const QString worktree = prepare(branch, &progress, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
-    const QString expected = m_root->filePath(QStringLiteral("projects/.brindlecot-worktrees/repo/")) + folder;
+    const QString expected =
+        m_root->filePath(QStringLiteral("projects/.brindlecot-worktrees/repo/")) + folder;
     QCOMPARE(worktree, expected);
-    QCOMPARE(QString::fromUtf8(runGit({QStringLiteral("-C"), worktree, QStringLiteral("branch"), QStringLiteral("--show-current")}))
+    QCOMPARE(QString::fromUtf8(runGit({QStringLiteral("-C"), worktree, QStringLiteral("branch"),
+                                       QStringLiteral("--show-current")}))
                  .trimmed(),
              branch);
-    QCOMPARE(progress, (QStringList{QStringLiteral("Fetching origin…"), QStringLiteral("Looking for an existing worktree…"),
-                                    QStringLiteral("Checking the local branch…"), QStringLiteral("Creating the worktree…")}));
+    QCOMPARE(progress, (QStringList{QStringLiteral("Fetching origin…"),
+                                    QStringLiteral("Looking for an existing worktree…"),
+                                    QStringLiteral("Checking the local branch…"),
+                                    QStringLiteral("Creating the worktree…")}));
 
     const QString clone = m_clone;
     QList<QStringList> expectedCommands{
@@ -319,18 +363,19 @@ void EditorWorktreeTest::createsWorktreeForABranch()
     if (localBranchFirst)
         expectedCommands.append({git, "-C", clone, "worktree", "add", "--", expected, branch});
     else
-        expectedCommands.append({git, "-C", clone, "worktree", "add", "-b", branch, "--", expected, "origin/" + branch});
+        expectedCommands.append({git, "-C", clone, "worktree", "add", "-b", branch, "--", expected,
+                                 "origin/" + branch});
     QCOMPARE(m_runner->commands, expectedCommands);
 
     // A second request finds the worktree it made, after fetching again.
     m_runner->commands.clear();
     QCOMPARE(prepare(branch, &progress), expected);
-    QCOMPARE(progress, (QStringList{QStringLiteral("Fetching origin…"), QStringLiteral("Looking for an existing worktree…")}));
+    QCOMPARE(progress, (QStringList{QStringLiteral("Fetching origin…"),
+                                    QStringLiteral("Looking for an existing worktree…")}));
     QCOMPARE(m_runner->commands.size(), 2);
 }
 
-void EditorWorktreeTest::reusesTheWorktreeThatHasTheBranch_data()
-{
+void EditorWorktreeTest::reusesTheWorktreeThatHasTheBranch_data() {
     QTest::addColumn<QString>("branch");
     QTest::addColumn<bool>("inOwnWorktree");
 
@@ -338,8 +383,7 @@ void EditorWorktreeTest::reusesTheWorktreeThatHasTheBranch_data()
     QTest::newRow("checked out in a worktree elsewhere") << "feature/login" << true;
 }
 
-void EditorWorktreeTest::reusesTheWorktreeThatHasTheBranch()
-{
+void EditorWorktreeTest::reusesTheWorktreeThatHasTheBranch() {
     QFETCH(QString, branch);
     QFETCH(bool, inOwnWorktree);
 
@@ -347,10 +391,12 @@ void EditorWorktreeTest::reusesTheWorktreeThatHasTheBranch()
     if (inOwnWorktree) {
         expected = m_root->filePath(QStringLiteral("elsewhere/my worktree"));
         bool ok = false;
-        runGit({QStringLiteral("-C"), m_clone, QStringLiteral("fetch"), QStringLiteral("--quiet"), QStringLiteral("origin")}, &ok);
+        runGit({QStringLiteral("-C"), m_clone, QStringLiteral("fetch"), QStringLiteral("--quiet"),
+                QStringLiteral("origin")},
+               &ok);
         QVERIFY(ok);
-        runGit({QStringLiteral("-C"), m_clone, QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), branch,
-                expected, QStringLiteral("origin/") + branch},
+        runGit({QStringLiteral("-C"), m_clone, QStringLiteral("worktree"), QStringLiteral("add"),
+                QStringLiteral("-b"), branch, expected, QStringLiteral("origin/") + branch},
                &ok);
         QVERIFY(ok);
     }
@@ -362,48 +408,50 @@ void EditorWorktreeTest::reusesTheWorktreeThatHasTheBranch()
     QVERIFY(!QFileInfo::exists(m_root->filePath(QStringLiteral("projects/.brindlecot-worktrees"))));
 }
 
-void EditorWorktreeTest::aNameThatOnlyStartsLikeTheBranchDoesNotMatch()
-{
+void EditorWorktreeTest::aNameThatOnlyStartsLikeTheBranchDoesNotMatch() {
     const QString longer = m_root->filePath(QStringLiteral("elsewhere/v2"));
     bool ok = false;
-    runGit({QStringLiteral("-C"), m_clone, QStringLiteral("fetch"), QStringLiteral("--quiet"), QStringLiteral("origin")}, &ok);
-    runGit({QStringLiteral("-C"), m_clone, QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"),
-            QStringLiteral("feature/login-v2"), longer, QStringLiteral("origin/feature/login-v2")},
+    runGit({QStringLiteral("-C"), m_clone, QStringLiteral("fetch"), QStringLiteral("--quiet"),
+            QStringLiteral("origin")},
+           &ok);
+    runGit({QStringLiteral("-C"), m_clone, QStringLiteral("worktree"), QStringLiteral("add"),
+            QStringLiteral("-b"), QStringLiteral("feature/login-v2"), longer,
+            QStringLiteral("origin/feature/login-v2")},
            &ok);
     QVERIFY(ok);
 
     QString error;
     const QString worktree = prepare(QStringLiteral("feature/login"), nullptr, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(worktree, m_root->filePath(QStringLiteral("projects/.brindlecot-worktrees/repo/feature-login")));
+    QCOMPARE(worktree,
+             m_root->filePath(QStringLiteral("projects/.brindlecot-worktrees/repo/feature-login")));
     QCOMPARE(prepare(QStringLiteral("feature/login-v2")), longer);
 }
 
-void EditorWorktreeTest::forkBranchFailsAtCreation()
-{
+void EditorWorktreeTest::forkBranchFailsAtCreation() {
     QStringList progress;
     QString error;
     QCOMPARE(prepare(QStringLiteral("only-in-a-fork"), &progress, &error), QString());
-    QVERIFY2(error.startsWith(QStringLiteral("Creating the worktree failed (exit ")), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Creating the worktree failed (exit ")),
+             qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral(").\n")), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("origin/only-in-a-fork")), qPrintable(error));
     QCOMPARE(progress.last(), QStringLiteral("Creating the worktree…"));
 }
 
-void EditorWorktreeTest::slashAndDashNamesCollide()
-{
+void EditorWorktreeTest::slashAndDashNamesCollide() {
     QString error;
     const QString first = prepare(QStringLiteral("a/b"), nullptr, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(first, m_root->filePath(QStringLiteral("projects/.brindlecot-worktrees/repo/a-b")));
 
     QCOMPARE(prepare(QStringLiteral("a-b"), nullptr, &error), QString());
-    QVERIFY2(error.startsWith(QStringLiteral("Creating the worktree failed (exit ")), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Creating the worktree failed (exit ")),
+             qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("already exists")), qPrintable(error));
 }
 
-void EditorWorktreeTest::emptyBranchFailsBeforeAnything()
-{
+void EditorWorktreeTest::emptyBranchFailsBeforeAnything() {
     QStringList progress{QStringLiteral("sentinel")};
     QString error;
     prepare(QString(), &progress, &error);
@@ -412,8 +460,7 @@ void EditorWorktreeTest::emptyBranchFailsBeforeAnything()
     QVERIFY(m_runner->commands.isEmpty());
 }
 
-void EditorWorktreeTest::hostileNamesRunNothingAndCreateNothing_data()
-{
+void EditorWorktreeTest::hostileNamesRunNothingAndCreateNothing_data() {
     QTest::addColumn<QString>("branch");
     QTest::newRow("leading dash") << "-b";
     QTest::newRow("an option with a value") << "--upload-pack=touch pwned";
@@ -429,33 +476,32 @@ void EditorWorktreeTest::hostileNamesRunNothingAndCreateNothing_data()
     QTest::newRow("lock suffix") << "x.lock";
 }
 
-void EditorWorktreeTest::hostileNamesRunNothingAndCreateNothing()
-{
+void EditorWorktreeTest::hostileNamesRunNothingAndCreateNothing() {
     QFETCH(QString, branch);
     const QSet<QString> before = treeBelow(m_root->path());
     QStringList progress;
     QString error;
     QCOMPARE(prepare(branch, &progress, &error), QString());
-    QCOMPARE(error, QStringLiteral("The head branch \"%1\" is not a valid branch name.").arg(branch));
+    QCOMPARE(error,
+             QStringLiteral("The head branch \"%1\" is not a valid branch name.").arg(branch));
     QVERIFY(progress.isEmpty());
     QVERIFY(m_runner->commands.isEmpty());
     QCOMPARE(treeBelow(m_root->path()), before);
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/escape")));
 }
 
-void EditorWorktreeTest::missingCloneFailsAtFetch()
-{
+void EditorWorktreeTest::missingCloneFailsAtFetch() {
     m_clone = m_root->filePath(QStringLiteral("projects/missing"));
     QStringList progress;
     QString error;
     QCOMPARE(prepare(QStringLiteral("topic"), &progress, &error), QString());
-    QVERIFY2(error.startsWith(QStringLiteral("Fetching origin failed (exit 128).\n")), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Fetching origin failed (exit 128).\n")),
+             qPrintable(error));
     QCOMPARE(progress, QStringList{QStringLiteral("Fetching origin…")});
     QCOMPARE(m_runner->commands.size(), 1);
 }
 
-void EditorWorktreeTest::readsTheListAndShowRefStatus_data()
-{
+void EditorWorktreeTest::readsTheListAndShowRefStatus_data() {
     QTest::addColumn<QByteArray>("listing");
     QTest::addColumn<int>("showRefStatus"); // -1: no show-ref expected
     QTest::addColumn<QString>("worktree");
@@ -464,24 +510,25 @@ void EditorWorktreeTest::readsTheListAndShowRefStatus_data()
 
     const QString created = QStringLiteral("/p/.brindlecot-worktrees/repo/topic");
     QTest::newRow("the end of a record forgets its path")
-        << porcelain({"worktree /p/repo", "HEAD 1111", "branch refs/heads/main", "", "branch refs/heads/topic", ""}) << 0
-        << created << QString() << 4;
+        << porcelain({"worktree /p/repo", "HEAD 1111", "branch refs/heads/main", "",
+                      "branch refs/heads/topic", ""})
+        << 0 << created << QString() << 4;
     QTest::newRow("other lines keep the path")
-        << porcelain({"worktree /p/repo", "HEAD 1111", "branch refs/heads/main", "", "worktree /p/mine", "HEAD 2222",
-                      "locked", "branch refs/heads/topic", ""})
+        << porcelain({"worktree /p/repo", "HEAD 1111", "branch refs/heads/main", "",
+                      "worktree /p/mine", "HEAD 2222", "locked", "branch refs/heads/topic", ""})
         << -1 << QStringLiteral("/p/mine") << QString() << 2;
     QTest::newRow("invalid bytes are replaced")
-        << porcelain({"worktree /p/caf\xff", "branch refs/heads/topic", ""}) << -1 << QStringLiteral("/p/caf\uFFFD")
-        << QString() << 2;
+        << porcelain({"worktree /p/caf\xff", "branch refs/heads/topic", ""}) << -1
+        << QStringLiteral("/p/caf\uFFFD") << QString() << 2;
     QTest::newRow("no match, branch missing locally")
-        << porcelain({"worktree /p/repo", "branch refs/heads/topical", ""}) << 1 << created << QString() << 4;
+        << porcelain({"worktree /p/repo", "branch refs/heads/topical", ""}) << 1 << created
+        << QString() << 4;
     QTest::newRow("show-ref fails otherwise")
         << porcelain({"worktree /p/repo", "branch refs/heads/main", ""}) << 128 << QString()
         << QStringLiteral("Checking the local branch failed (exit 128).\nfatal: bad object") << 3;
 }
 
-void EditorWorktreeTest::readsTheListAndShowRefStatus()
-{
+void EditorWorktreeTest::readsTheListAndShowRefStatus() {
     QFETCH(QByteArray, listing);
     QFETCH(int, showRefStatus);
     QFETCH(QString, worktree);
@@ -491,32 +538,37 @@ void EditorWorktreeTest::readsTheListAndShowRefStatus()
     const auto runner = std::make_shared<ScriptedRunner>();
     runner->results = {CommandResult{0, {}, {}}, CommandResult{0, listing, {}}};
     if (showRefStatus >= 0)
-        runner->results.append(CommandResult{showRefStatus, {}, showRefStatus > 1 ? QByteArray("fatal: bad object\n") : QByteArray()});
+        runner->results.append(
+            CommandResult{showRefStatus,
+                          {},
+                          showRefStatus > 1 ? QByteArray("fatal: bad object\n") : QByteArray()});
     if (showRefStatus == 0 || showRefStatus == 1)
         runner->results.append(CommandResult{0, {}, {}});
 
-    auto outcome = startTask(EditorWorktree::prepare(QStringLiteral("/p/repo"), QStringLiteral("topic"), runner,
-                                                     [](QString) {}, std::stop_token()));
+    auto outcome = startTask(EditorWorktree::prepare(
+        QStringLiteral("/p/repo"), QStringLiteral("topic"), runner, [](QString) {},
+        std::stop_token()));
     QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 30'000);
     QCOMPARE(outcome->value.value_or(QString()), worktree);
     QCOMPARE(outcome->errorText(), error);
     QCOMPARE(runner->commands.size(), commandCount);
     if (commandCount == 4) {
         const QString created = QStringLiteral("/p/.brindlecot-worktrees/repo/topic");
-        const QStringList add = showRefStatus == 0
-            ? QStringList{git, "-C", "/p/repo", "worktree", "add", "--", created, "topic"}
-            : QStringList{git, "-C", "/p/repo", "worktree", "add", "-b", "topic", "--", created, "origin/topic"};
+        const QStringList add =
+            showRefStatus == 0
+                ? QStringList{git, "-C", "/p/repo", "worktree", "add", "--", created, "topic"}
+                : QStringList{git,  "-C",    "/p/repo", "worktree", "add",
+                              "-b", "topic", "--",      created,    "origin/topic"};
         QCOMPARE(runner->commands.last(), add);
     }
 }
 
-void EditorWorktreeTest::runnerErrorsPassThroughUnchanged()
-{
+void EditorWorktreeTest::runnerErrorsPassThroughUnchanged() {
     const auto runner = std::make_shared<ScriptedRunner>();
     QStringList progress;
-    auto outcome = startTask(EditorWorktree::prepare(QStringLiteral("/p/repo"), QStringLiteral("topic"), runner,
-                                                     [&progress](QString text) { progress.append(text); },
-                                                     std::stop_token()));
+    auto outcome = startTask(EditorWorktree::prepare(
+        QStringLiteral("/p/repo"), QStringLiteral("topic"), runner,
+        [&progress](QString text) { progress.append(text); }, std::stop_token()));
     QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 30'000);
     QVERIFY(outcome->errorAs<CommandLaunchError>());
     QCOMPARE(outcome->errorText(), QStringLiteral("Could not start /usr/bin/git (no such file)."));

@@ -11,17 +11,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QMetaObject>
 #include <QTest>
 
 namespace {
 
-const QString vsCodeBundlePath = QStringLiteral("/Applications/Visual Studio Code.app/Contents/Resources/app/bin/code");
+const QString vsCodeBundlePath =
+    QStringLiteral("/Applications/Visual Studio Code.app/Contents/Resources/app/bin/code");
 
-void writeScript(const QString& path, const QByteArray& body, bool executable = true)
-{
+void writeScript(const QString& path, const QByteArray& body, bool executable = true) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -33,17 +33,16 @@ void writeScript(const QString& path, const QByteArray& body, bool executable = 
     QVERIFY(file.setPermissions(permissions));
 }
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool runGit(const QStringList& arguments)
-{
+bool runGit(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("/usr/bin/git"), arguments);
-    return process.waitForFinished(60'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(60'000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 } // namespace
@@ -85,18 +84,17 @@ private:
 namespace {
 
 /// A clone whose own folder has `topic` checked out, so the worktree is the clone itself.
-bool makeCloneOnTopic(const QTemporaryDir& dir, QString* clone)
-{
+bool makeCloneOnTopic(const QTemporaryDir& dir, QString* clone) {
     const QString origin = dir.filePath(QStringLiteral("origin.git"));
     *clone = dir.filePath(QStringLiteral("projects/repo"));
-    return runGit({"init", "--quiet", "--bare", "-b", "main", origin}) && runGit({"clone", "--quiet", origin, *clone})
-        && runGit({"-C", *clone, "checkout", "--quiet", "-b", "topic"});
+    return runGit({"init", "--quiet", "--bare", "-b", "main", origin}) &&
+           runGit({"clone", "--quiet", origin, *clone}) &&
+           runGit({"-C", *clone, "checkout", "--quiet", "-b", "topic"});
 }
 
 } // namespace
 
-void ExternalNavigationTest::initTestCase()
-{
+void ExternalNavigationTest::initTestCase() {
     m_originalPath = qgetenv("PATH");
     qputenv("GIT_CONFIG_NOSYSTEM", "1");
     qputenv("GIT_AUTHOR_NAME", "Test Author");
@@ -105,8 +103,7 @@ void ExternalNavigationTest::initTestCase()
     qputenv("GIT_COMMITTER_EMAIL", "author@example.invalid");
 }
 
-void ExternalNavigationTest::init()
-{
+void ExternalNavigationTest::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     m_log = {};
     m_opener = std::make_shared<FakeUrlOpener>(&m_log);
@@ -118,14 +115,12 @@ void ExternalNavigationTest::init()
     m_clone.clear();
 }
 
-void ExternalNavigationTest::cleanup()
-{
+void ExternalNavigationTest::cleanup() {
     ExternalNavigation::setServices(nullptr, nullptr);
     qputenv("PATH", m_originalPath);
 }
 
-void ExternalNavigationTest::openHidesTheRightWindowFirst_data()
-{
+void ExternalNavigationTest::openHidesTheRightWindowFirst_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("events");
 
@@ -136,12 +131,12 @@ void ExternalNavigationTest::openHidesTheRightWindowFirst_data()
     QTest::newRow("no window to hide") << "none" << QStringList{url};
 }
 
-void ExternalNavigationTest::openHidesTheRightWindowFirst()
-{
+void ExternalNavigationTest::openHidesTheRightWindowFirst() {
     QFETCH(QString, setup);
     QFETCH(QStringList, events);
 
-    const WindowHandle first = m_windows->addWindow(setup != QLatin1String("shown") && setup != QLatin1String("none"));
+    const WindowHandle first =
+        m_windows->addWindow(setup != QLatin1String("shown") && setup != QLatin1String("none"));
     const WindowHandle second = m_windows->addWindow(setup != QLatin1String("none"));
     m_windows->addWindow(true, false);
     if (setup == QLatin1String("key"))
@@ -155,23 +150,25 @@ void ExternalNavigationTest::openHidesTheRightWindowFirst()
     QCOMPARE(m_log.events, events);
 }
 
-void ExternalNavigationTest::notificationSettingsCommand_data()
-{
+void ExternalNavigationTest::notificationSettingsCommand_data() {
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<QStringList>("installed");
     QTest::addColumn<QStringList>("command");
 
     const QStringList both{"gnome-control-center", "systemsettings"};
-    QTest::newRow("GNOME") << "GNOME" << both << QStringList{"gnome-control-center", "notifications"};
-    QTest::newRow("Ubuntu's GNOME") << "ubuntu:GNOME" << both << QStringList{"gnome-control-center", "notifications"};
-    QTest::newRow("KDE Plasma") << "KDE" << both << QStringList{"systemsettings", "kcm_notifications"};
-    QTest::newRow("GNOME without its settings") << "GNOME" << QStringList{"systemsettings"} << QStringList{};
+    QTest::newRow("GNOME") << "GNOME" << both
+                           << QStringList{"gnome-control-center", "notifications"};
+    QTest::newRow("Ubuntu's GNOME")
+        << "ubuntu:GNOME" << both << QStringList{"gnome-control-center", "notifications"};
+    QTest::newRow("KDE Plasma") << "KDE" << both
+                                << QStringList{"systemsettings", "kcm_notifications"};
+    QTest::newRow("GNOME without its settings")
+        << "GNOME" << QStringList{"systemsettings"} << QStringList{};
     QTest::newRow("another desktop") << "XFCE" << both << QStringList{};
     QTest::newRow("no desktop named") << "" << both << QStringList{};
 }
 
-void ExternalNavigationTest::notificationSettingsCommand()
-{
+void ExternalNavigationTest::notificationSettingsCommand() {
     QFETCH(QString, desktop);
     QFETCH(QStringList, installed);
     QFETCH(QStringList, command);
@@ -190,8 +187,7 @@ void ExternalNavigationTest::notificationSettingsCommand()
     QCOMPARE(*found, command);
 }
 
-void ExternalNavigationTest::notificationSettingsOpenLaterAfterHiding()
-{
+void ExternalNavigationTest::notificationSettingsOpenLaterAfterHiding() {
     const QString record = m_dir->filePath(QStringLiteral("settings-arguments"));
     writeScript(binFolder() + QStringLiteral("/gnome-control-center"),
                 "printf '%s\\n' \"$@\" > '" + record.toLocal8Bit() + "'\n");
@@ -206,17 +202,16 @@ void ExternalNavigationTest::notificationSettingsOpenLaterAfterHiding()
     QVERIFY(m_opener->opened().isEmpty());
 }
 
-void ExternalNavigationTest::notificationSettingsWithoutAProgramChangeNothing_data()
-{
+void ExternalNavigationTest::notificationSettingsWithoutAProgramChangeNothing_data() {
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<QStringList>("installed");
 
     QTest::newRow("GNOME without its settings") << "GNOME" << QStringList{"systemsettings"};
-    QTest::newRow("another desktop") << "XFCE" << QStringList{"gnome-control-center", "systemsettings"};
+    QTest::newRow("another desktop")
+        << "XFCE" << QStringList{"gnome-control-center", "systemsettings"};
 }
 
-void ExternalNavigationTest::notificationSettingsWithoutAProgramChangeNothing()
-{
+void ExternalNavigationTest::notificationSettingsWithoutAProgramChangeNothing() {
     QFETCH(QString, desktop);
     QFETCH(QStringList, installed);
 
@@ -229,14 +224,14 @@ void ExternalNavigationTest::notificationSettingsWithoutAProgramChangeNothing()
     ExternalNavigation::openNotificationSettings();
     // Whatever the call queued has run once a turn queued after it has come.
     bool turnCame = false;
-    QMetaObject::invokeMethod(this, [&turnCame] { turnCame = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&turnCame] { turnCame = true; }, Qt::QueuedConnection);
     QTRY_VERIFY_WITH_TIMEOUT(turnCame, 30'000);
     QCOMPARE(m_log.events, QStringList());
     QVERIFY(m_windows->isVisible(window));
 }
 
-void ExternalNavigationTest::codeExecutableSearchOrder()
-{
+void ExternalNavigationTest::codeExecutableSearchOrder() {
     const QString late = m_dir->filePath(QStringLiteral("late"));
     const QString early = m_dir->filePath(QStringLiteral("early"));
     const QString notExecutable = m_dir->filePath(QStringLiteral("plain"));
@@ -246,8 +241,10 @@ void ExternalNavigationTest::codeExecutableSearchOrder()
     writeScript(notExecutable + QStringLiteral("/code"), "exit 0\n", false);
     QVERIFY(QDir().mkpath(folderNamedCode + QStringLiteral("/code")));
 
-    qputenv("PATH", QStringLiteral("%1::%2:%3:%4:%5").arg(m_dir->filePath(QStringLiteral("nothing")), notExecutable,
-                                                      folderNamedCode, early, late).toLocal8Bit());
+    qputenv("PATH", QStringLiteral("%1::%2:%3:%4:%5")
+                        .arg(m_dir->filePath(QStringLiteral("nothing")), notExecutable,
+                             folderNamedCode, early, late)
+                        .toLocal8Bit());
     QCOMPARE(ExternalNavigation::codeExecutable(), early + QStringLiteral("/code"));
 
     // The editor installed in the user's own applications folder comes before PATH.
@@ -262,8 +259,7 @@ void ExternalNavigationTest::codeExecutableSearchOrder()
     QCOMPARE(ExternalNavigation::codeExecutable(), std::nullopt);
 }
 
-void ExternalNavigationTest::openInCode_data()
-{
+void ExternalNavigationTest::openInCode_data() {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("error");
 
@@ -271,34 +267,38 @@ void ExternalNavigationTest::openInCode_data()
     QTest::newRow("exit 1 with error output")
         << QByteArray("echo 'cannot open window' >&2\necho ignored\nexit 1\n")
         << QStringLiteral("Opening Visual Studio Code failed (exit 1).\ncannot open window");
-    QTest::newRow("exit 1 without error output") << QByteArray("echo only-output\nexit 1\n")
-                                                 << QStringLiteral("Opening Visual Studio Code failed (exit 1).");
+    QTest::newRow("exit 1 without error output")
+        << QByteArray("echo only-output\nexit 1\n")
+        << QStringLiteral("Opening Visual Studio Code failed (exit 1).");
 }
 
-void ExternalNavigationTest::openInCode()
-{
+void ExternalNavigationTest::openInCode() {
     QFETCH(QByteArray, script);
     QFETCH(QString, error);
 
     QVERIFY(makeCloneOnTopic(*m_dir, &m_clone));
 
     const QString record = m_dir->filePath(QStringLiteral("code-arguments"));
-    writeScript(binFolder() + QStringLiteral("/code"), "printf '%s\\n' \"$@\" > '" + record.toLocal8Bit() + "'\n" + script);
+    writeScript(binFolder() + QStringLiteral("/code"),
+                "printf '%s\\n' \"$@\" > '" + record.toLocal8Bit() + "'\n" + script);
     const WindowHandle window = m_windows->addWindow();
     m_windows->setKeyWindow(window);
 
     // Progress goes into the same log as the window's changes, so their order shows.
     PlatformEventLog* log = &m_log;
     auto outcome = startTask(ExternalNavigation::openInCode(
-        m_clone, QStringLiteral("topic"), [log](QString text) { log->events.append(QStringLiteral("progress:") + text); },
+        m_clone, QStringLiteral("topic"),
+        [log](QString text) { log->events.append(QStringLiteral("progress:") + text); },
         std::stop_token()));
     QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 120'000);
 
     const auto thrown = outcome->errorAs<ExternalNavigationError>();
     QCOMPARE(thrown ? thrown->message() : outcome->errorText(), error);
     QCOMPARE(readAll(record), "--new-window\n" + m_clone.toUtf8() + "\n");
-    QStringList events{QStringLiteral("progress:Fetching origin…"), QStringLiteral("progress:Looking for an existing worktree…"),
-                       QStringLiteral("progress:Opening Visual Studio Code…"), QStringLiteral("orderOut:1")};
+    QStringList events{QStringLiteral("progress:Fetching origin…"),
+                       QStringLiteral("progress:Looking for an existing worktree…"),
+                       QStringLiteral("progress:Opening Visual Studio Code…"),
+                       QStringLiteral("orderOut:1")};
     if (!error.isEmpty())
         events.append(QStringLiteral("bringBack:1"));
     QCOMPARE(m_log.events, events);
@@ -310,8 +310,7 @@ void ExternalNavigationTest::openInCode()
     }
 }
 
-void ExternalNavigationTest::openInCodeWithoutCodeFailsFirst()
-{
+void ExternalNavigationTest::openInCodeWithoutCodeFailsFirst() {
     const WindowHandle window = m_windows->addWindow();
     m_windows->setKeyWindow(window);
     QStringList progress;
@@ -322,13 +321,13 @@ void ExternalNavigationTest::openInCodeWithoutCodeFailsFirst()
     QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 30'000);
     const auto thrown = outcome->errorAs<ExternalNavigationError>();
     QVERIFY(thrown);
-    QCOMPARE(thrown->message(), QStringLiteral("Visual Studio Code's `code` command was not found."));
+    QCOMPARE(thrown->message(),
+             QStringLiteral("Visual Studio Code's `code` command was not found."));
     QVERIFY(progress.isEmpty());
     QVERIFY(m_log.events.isEmpty());
 }
 
-void ExternalNavigationTest::failedWorktreeLeavesTheWindowAlone()
-{
+void ExternalNavigationTest::failedWorktreeLeavesTheWindowAlone() {
     QVERIFY(makeCloneOnTopic(*m_dir, &m_clone));
     const QString record = m_dir->filePath(QStringLiteral("code-arguments"));
     writeScript(binFolder() + QStringLiteral("/code"), "touch '" + record.toLocal8Bit() + "'\n");
@@ -338,44 +337,48 @@ void ExternalNavigationTest::failedWorktreeLeavesTheWindowAlone()
     // Origin has no such branch, so creating its worktree fails.
     PlatformEventLog* log = &m_log;
     auto outcome = startTask(ExternalNavigation::openInCode(
-        m_clone, QStringLiteral("nowhere"), [log](QString text) { log->events.append(QStringLiteral("progress:") + text); },
+        m_clone, QStringLiteral("nowhere"),
+        [log](QString text) { log->events.append(QStringLiteral("progress:") + text); },
         std::stop_token()));
     QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 120'000);
 
     const auto thrown = outcome->errorAs<ExternalNavigationError>();
     QVERIFY2(thrown, qPrintable(outcome->errorText()));
-    QVERIFY2(thrown->message().startsWith(QStringLiteral("Creating the worktree failed (exit ")), qPrintable(thrown->message()));
+    QVERIFY2(thrown->message().startsWith(QStringLiteral("Creating the worktree failed (exit ")),
+             qPrintable(thrown->message()));
     // The window is never touched: no hiding, nothing to bring back.
-    QCOMPARE(m_log.events, (QStringList{QStringLiteral("progress:Fetching origin…"),
-                                        QStringLiteral("progress:Looking for an existing worktree…"),
-                                        QStringLiteral("progress:Checking the local branch…"),
-                                        QStringLiteral("progress:Creating the worktree…")}));
+    QCOMPARE(m_log.events,
+             (QStringList{QStringLiteral("progress:Fetching origin…"),
+                          QStringLiteral("progress:Looking for an existing worktree…"),
+                          QStringLiteral("progress:Checking the local branch…"),
+                          QStringLiteral("progress:Creating the worktree…")}));
     QVERIFY(!QFileInfo::exists(record));
     QCOMPARE(m_windows->keyWindow(), window);
 }
 
-void ExternalNavigationTest::openInCodeWithoutKeyWindowHidesNothing()
-{
+void ExternalNavigationTest::openInCodeWithoutKeyWindowHidesNothing() {
     QVERIFY(makeCloneOnTopic(*m_dir, &m_clone));
     writeScript(binFolder() + QStringLiteral("/code"), "exit 3\n");
     m_windows->addWindow();
 
-    auto outcome = startTask(ExternalNavigation::openInCode(m_clone, QStringLiteral("topic"), [](QString) {}, std::stop_token()));
+    auto outcome = startTask(ExternalNavigation::openInCode(
+        m_clone, QStringLiteral("topic"), [](QString) {}, std::stop_token()));
     QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 120'000);
     QCOMPARE(outcome->errorText(), QStringLiteral("Opening Visual Studio Code failed (exit 3)."));
     QVERIFY(m_log.events.isEmpty());
 }
 
-void ExternalNavigationTest::cancelledEditorCommandBringsTheWindowBack()
-{
+void ExternalNavigationTest::cancelledEditorCommandBringsTheWindowBack() {
     QVERIFY(makeCloneOnTopic(*m_dir, &m_clone));
     const QString started = m_dir->filePath(QStringLiteral("code-started"));
-    writeScript(binFolder() + QStringLiteral("/code"), "touch '" + started.toLocal8Bit() + "'\nexec sleep 600\n");
+    writeScript(binFolder() + QStringLiteral("/code"),
+                "touch '" + started.toLocal8Bit() + "'\nexec sleep 600\n");
     const WindowHandle window = m_windows->addWindow();
     m_windows->setKeyWindow(window);
 
     std::stop_source stop;
-    auto outcome = startTask(ExternalNavigation::openInCode(m_clone, QStringLiteral("topic"), [](QString) {}, stop.get_token()));
+    auto outcome = startTask(ExternalNavigation::openInCode(
+        m_clone, QStringLiteral("topic"), [](QString) {}, stop.get_token()));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started), 60'000);
     QCOMPARE(m_windows->orderedOut(), QList<WindowHandle>{window});
     QVERIFY(!outcome->done);

@@ -20,8 +20,7 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -32,8 +31,7 @@ QByteArray readAll(const QString& path)
 /// EFBIG even for root (where permissions would not stop it).
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &m_saved);
         rlimit lowered = m_saved;
@@ -71,9 +69,9 @@ private:
     QTemporaryDir m_dir;
 };
 
-void PullRequestDiskCacheTest::defaultLocationIsTheApplicationsDataFolder()
-{
-    const QString expected = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/app.brindlecot.Brindlecot/pull-requests.json");
+void PullRequestDiskCacheTest::defaultLocationIsTheApplicationsDataFolder() {
+    const QString expected = qEnvironmentVariable("XDG_DATA_HOME") +
+                             QStringLiteral("/app.brindlecot.Brindlecot/pull-requests.json");
     QCOMPARE(PullRequestDiskCache().fileURL(), QUrl::fromLocalFile(expected));
 
     const QUrl given = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("elsewhere/cache.json")));
@@ -83,8 +81,7 @@ void PullRequestDiskCacheTest::defaultLocationIsTheApplicationsDataFolder()
     QVERIFY(QFileInfo::exists(expected));
 }
 
-void PullRequestDiskCacheTest::jsonMembersInOrderWithoutNulls_data()
-{
+void PullRequestDiskCacheTest::jsonMembersInOrderWithoutNulls_data() {
     QTest::addColumn<CachedPullRequestSnapshot>("snapshot");
     QTest::addColumn<QStringList>("members");
 
@@ -93,27 +90,30 @@ void PullRequestDiskCacheTest::jsonMembersInOrderWithoutNulls_data()
         s.reviewFilters = QSet<QString>{QStringLiteral("Approved")};
         return s;
     }();
-    QTest::newRow("every member") << full
-                                  << QStringList{"pullRequests", "repositories", "account", "refreshedAt",
-                                                 "reviewerScope", "repositoryScope", "reviewFilters", "states"};
+    QTest::newRow("every member") << full << QStringList{"pullRequests",  "repositories",
+                                                         "account",       "refreshedAt",
+                                                         "reviewerScope", "repositoryScope",
+                                                         "reviewFilters", "states"};
 
-    CachedPullRequestSnapshot bare{{}, {}, std::nullopt, sampleTime(1'765'000'000), std::nullopt,
-                                   std::nullopt, std::nullopt, std::nullopt};
-    QTest::newRow("optional members absent") << bare << QStringList{"pullRequests", "repositories", "refreshedAt"};
+    CachedPullRequestSnapshot bare{
+        {},           {},           std::nullopt, sampleTime(1'765'000'000),
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    QTest::newRow("optional members absent")
+        << bare << QStringList{"pullRequests", "repositories", "refreshedAt"};
 
     CachedPullRequestSnapshot refresh = sampleSnapshot(1);
     refresh.account.reset();
     QTest::newRow("as a refresh stores it, account unknown")
-        << refresh
-        << QStringList{"pullRequests", "repositories", "refreshedAt", "reviewerScope", "repositoryScope", "states"};
+        << refresh << QStringList{"pullRequests",  "repositories",    "refreshedAt",
+                                  "reviewerScope", "repositoryScope", "states"};
 }
 
-void PullRequestDiskCacheTest::jsonMembersInOrderWithoutNulls()
-{
+void PullRequestDiskCacheTest::jsonMembersInOrderWithoutNulls() {
     QFETCH(CachedPullRequestSnapshot, snapshot);
     QFETCH(QStringList, members);
 
-    const QString path = m_dir.filePath(QStringLiteral("form/%1.json").arg(QTest::currentDataTag()));
+    const QString path =
+        m_dir.filePath(QStringLiteral("form/%1.json").arg(QTest::currentDataTag()));
     PullRequestDiskCache(QUrl::fromLocalFile(path)).save(snapshot);
     const QByteArray bytes = readAll(path);
 
@@ -134,8 +134,7 @@ void PullRequestDiskCacheTest::jsonMembersInOrderWithoutNulls()
     }
 }
 
-void PullRequestDiskCacheTest::roundTripKeepsEveryField()
-{
+void PullRequestDiskCacheTest::roundTripKeepsEveryField() {
     CachedPullRequestSnapshot snapshot = sampleSnapshot(25, 3);
     snapshot.reviewFilters = QSet<QString>{};
     snapshot.states = QSet<PullRequestState>{PullRequestState::open, PullRequestState::merged};
@@ -153,20 +152,22 @@ void PullRequestDiskCacheTest::roundTripKeepsEveryField()
     const QJsonObject object = QJsonDocument::fromJson(readAll(path)).object();
     QCOMPARE(object.value(QStringLiteral("reviewerScope")).toString(), QStringLiteral("myself"));
     QCOMPARE(object.value(QStringLiteral("account")).toString(), QStringLiteral("generation-3"));
-    QCOMPARE(object.value(QStringLiteral("states")).toVariant().toStringList(), (QStringList{"open", "merged"}));
+    QCOMPARE(object.value(QStringLiteral("states")).toVariant().toStringList(),
+             (QStringList{"open", "merged"}));
 }
 
-void PullRequestDiskCacheTest::datesAreWrittenInWholeSeconds()
-{
+void PullRequestDiskCacheTest::datesAreWrittenInWholeSeconds() {
     CachedPullRequestSnapshot snapshot = sampleSnapshot(0);
     const QDateTime fractional = sampleTime(1'765'432'100).addMSecs(750);
     snapshot.refreshedAt = fractional;
-    snapshot.pullRequests.append(samplePullRequest(9, QStringLiteral("octo/widgets"), {}, fractional.addSecs(-60)));
+    snapshot.pullRequests.append(
+        samplePullRequest(9, QStringLiteral("octo/widgets"), {}, fractional.addSecs(-60)));
     const QString path = m_dir.filePath(QStringLiteral("dates/pull-requests.json"));
     PullRequestDiskCache(QUrl::fromLocalFile(path)).save(snapshot);
 
     const QByteArray bytes = readAll(path);
-    QVERIFY2(bytes.contains("\"refreshedAt\":\"2025-12-11T05:48:20Z\""), bytes.right(300).constData());
+    QVERIFY2(bytes.contains("\"refreshedAt\":\"2025-12-11T05:48:20Z\""),
+             bytes.right(300).constData());
     QVERIFY2(bytes.contains("\"updatedAt\":\"2025-12-11T05:47:20Z\""), bytes.left(600).constData());
 
     const CachedPullRequestSnapshot read = CachedPullRequestSnapshot::fromJsonBytes(bytes);
@@ -174,31 +175,36 @@ void PullRequestDiskCacheTest::datesAreWrittenInWholeSeconds()
     QCOMPARE(read.pullRequests.first().updatedAt(), sampleTime(1'765'432'040));
 }
 
-void PullRequestDiskCacheTest::reading_data()
-{
+void PullRequestDiskCacheTest::reading_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("decodes");
     QTest::addColumn<int>("repositoryScopeSize"); // -1: absent
 
-    const QByteArray base = R"("pullRequests":[],"repositories":[{"fullName":"octo/a"}],"refreshedAt":"2026-01-02T03:04:05Z")";
+    const QByteArray base =
+        R"("pullRequests":[],"repositories":[{"fullName":"octo/a"}],"refreshedAt":"2026-01-02T03:04:05Z")";
     QTest::newRow("older form without conditions") << "{" + base + "}" << true << -1;
     QTest::newRow("null members read as absent")
-        << "{" + base + R"(,"account":null,"reviewerScope":null,"repositoryScope":null,"reviewFilters":null,"states":null})"
+        << "{" + base +
+               R"(,"account":null,"reviewerScope":null,"repositoryScope":null,"reviewFilters":null,"states":null})"
         << true << -1;
     QTest::newRow("unknown members ignored") << "{" + base + R"(,"future":{"x":1}})" << true << -1;
-    QTest::newRow("set duplicates collapse") << "{" + base + R"(,"repositoryScope":["octo/a","octo/a","octo/b"]})"
-                                             << true << 2;
-    QTest::newRow("missing refreshedAt") << QByteArray(R"({"pullRequests":[],"repositories":[]})") << false << -1;
-    QTest::newRow("unknown state word") << "{" + base + R"(,"states":["open","reopened"]})" << false << -1;
-    QTest::newRow("unknown scope word") << "{" + base + R"(,"reviewerScope":"Myself"})" << false << -1;
+    QTest::newRow("set duplicates collapse")
+        << "{" + base + R"(,"repositoryScope":["octo/a","octo/a","octo/b"]})" << true << 2;
+    QTest::newRow("missing refreshedAt")
+        << QByteArray(R"({"pullRequests":[],"repositories":[]})") << false << -1;
+    QTest::newRow("unknown state word")
+        << "{" + base + R"(,"states":["open","reopened"]})" << false << -1;
+    QTest::newRow("unknown scope word")
+        << "{" + base + R"(,"reviewerScope":"Myself"})" << false << -1;
     QTest::newRow("date in another form")
-        << QByteArray(R"({"pullRequests":[],"repositories":[],"refreshedAt":"2026-01-02 03:04:05"})") << false << -1;
+        << QByteArray(
+               R"({"pullRequests":[],"repositories":[],"refreshedAt":"2026-01-02 03:04:05"})")
+        << false << -1;
     QTest::newRow("truncated document") << "{" + base.left(base.size() - 10) << false << -1;
     QTest::newRow("not an object") << QByteArray("[]") << false << -1;
 }
 
-void PullRequestDiskCacheTest::reading()
-{
+void PullRequestDiskCacheTest::reading() {
     QFETCH(QByteArray, json);
     QFETCH(bool, decodes);
     QFETCH(int, repositoryScopeSize);
@@ -210,12 +216,13 @@ void PullRequestDiskCacheTest::reading()
     const CachedPullRequestSnapshot snapshot = CachedPullRequestSnapshot::fromJsonBytes(json);
     QCOMPARE(snapshot.repositories.size(), 1);
     QCOMPARE(snapshot.refreshedAt, sampleTime(1'767'323'045));
-    QVERIFY(!snapshot.account && !snapshot.reviewerScope && !snapshot.reviewFilters && !snapshot.states);
-    QCOMPARE(snapshot.repositoryScope ? int(snapshot.repositoryScope->size()) : -1, repositoryScopeSize);
+    QVERIFY(!snapshot.account && !snapshot.reviewerScope && !snapshot.reviewFilters &&
+            !snapshot.states);
+    QCOMPARE(snapshot.repositoryScope ? int(snapshot.repositoryScope->size()) : -1,
+             repositoryScopeSize);
 }
 
-void PullRequestDiskCacheTest::loadingTheFile_data()
-{
+void PullRequestDiskCacheTest::loadingTheFile_data() {
     QTest::addColumn<bool>("prefetched");
     QTest::addColumn<QByteArray>("content"); // empty: no file
     QTest::addColumn<int>("pullRequests");   // -1: nothing read, -2: DecodingError
@@ -225,17 +232,18 @@ void PullRequestDiskCacheTest::loadingTheFile_data()
         const char* how = prefetched ? "prefetched" : "read at once";
         QTest::addRow("%s, saved snapshot", how) << prefetched << saved << 3;
         QTest::addRow("%s, no file", how) << prefetched << QByteArray() << -1;
-        QTest::addRow("%s, truncated file", how) << prefetched << saved.left(saved.size() / 2) << -2;
+        QTest::addRow("%s, truncated file", how)
+            << prefetched << saved.left(saved.size() / 2) << -2;
     }
 }
 
-void PullRequestDiskCacheTest::loadingTheFile()
-{
+void PullRequestDiskCacheTest::loadingTheFile() {
     QFETCH(bool, prefetched);
     QFETCH(QByteArray, content);
     QFETCH(int, pullRequests);
 
-    const QString path = m_dir.filePath(QStringLiteral("loading/%1.json").arg(QTest::currentDataTag()));
+    const QString path =
+        m_dir.filePath(QStringLiteral("loading/%1.json").arg(QTest::currentDataTag()));
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     if (!content.isEmpty()) {
         QFile file(path);
@@ -254,8 +262,7 @@ void PullRequestDiskCacheTest::loadingTheFile()
     QCOMPARE(read ? int(read->pullRequests.size()) : -1, pullRequests);
 }
 
-void PullRequestDiskCacheTest::prefetchIsTakenOnceAndDroppedBySave()
-{
+void PullRequestDiskCacheTest::prefetchIsTakenOnceAndDroppedBySave() {
     // The file starts as a pipe, so that the prefetch reads exactly what is fed to it before
     // the file is replaced; a load that read the file again would see the replacement.
     const QString path = m_dir.filePath(QStringLiteral("prefetch/pull-requests.json"));
@@ -287,7 +294,8 @@ void PullRequestDiskCacheTest::prefetchIsTakenOnceAndDroppedBySave()
     QCOMPARE(read->pullRequests.size(), 5);
 
     // A prefetch of another file is not taken for this one.
-    const PullRequestDiskCache other(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("prefetch/other.json"))));
+    const PullRequestDiskCache other(
+        QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("prefetch/other.json"))));
     other.save(sampleSnapshot(1));
     other.prefetch();
     read = cache.load();
@@ -303,16 +311,15 @@ void PullRequestDiskCacheTest::prefetchIsTakenOnceAndDroppedBySave()
     QCOMPARE(read->pullRequests.size(), 4);
 }
 
-void PullRequestDiskCacheTest::saveCreatesTheMissingFolderChain()
-{
-    const QString path = m_dir.filePath(QStringLiteral("chain/of/missing/folders/pull-requests.json"));
+void PullRequestDiskCacheTest::saveCreatesTheMissingFolderChain() {
+    const QString path =
+        m_dir.filePath(QStringLiteral("chain/of/missing/folders/pull-requests.json"));
     QVERIFY(!QFileInfo::exists(QFileInfo(path).path()));
     PullRequestDiskCache(QUrl::fromLocalFile(path)).save(sampleSnapshot(4));
     QCOMPARE(CachedPullRequestSnapshot::fromJsonBytes(readAll(path)), sampleSnapshot(4));
 }
 
-void PullRequestDiskCacheTest::failedWriteLeavesTheOldFile()
-{
+void PullRequestDiskCacheTest::failedWriteLeavesTheOldFile() {
     const QString path = m_dir.filePath(QStringLiteral("failing/pull-requests.json"));
     const PullRequestDiskCache cache(QUrl::fromLocalFile(path));
     const CachedPullRequestSnapshot old = sampleSnapshot(2, 1);
@@ -331,24 +338,24 @@ void PullRequestDiskCacheTest::failedWriteLeavesTheOldFile()
     QCOMPARE(CachedPullRequestSnapshot::fromJsonBytes(readAll(path)), sampleSnapshot(200, 2));
 }
 
-void PullRequestDiskCacheTest::folderThatCannotBeCreatedThrows()
-{
+void PullRequestDiskCacheTest::folderThatCannotBeCreatedThrows() {
     const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    const PullRequestDiskCache cache(QUrl::fromLocalFile(blocker + QStringLiteral("/sub/pull-requests.json")));
+    const PullRequestDiskCache cache(
+        QUrl::fromLocalFile(blocker + QStringLiteral("/sub/pull-requests.json")));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, cache.save(sampleSnapshot(1)));
     QVERIFY(QFileInfo(blocker).isFile());
 }
 
-void PullRequestDiskCacheTest::killedSaveNeverLeavesAHalfWrittenFile()
-{
+void PullRequestDiskCacheTest::killedSaveNeverLeavesAHalfWrittenFile() {
     constexpr int pullRequestsPerSnapshot = 4000;
     constexpr int rounds = 30;
     const QString folder = m_dir.filePath(QStringLiteral("killed"));
     const QString path = folder + QStringLiteral("/pull-requests.json");
-    PullRequestDiskCache(QUrl::fromLocalFile(path)).save(sampleSnapshot(pullRequestsPerSnapshot, 0));
+    PullRequestDiskCache(QUrl::fromLocalFile(path))
+        .save(sampleSnapshot(pullRequestsPerSnapshot, 0));
     const qsizetype filesBefore = QDir(folder).entryList(QDir::Files).size();
 
     QRandomGenerator random(20261219);
@@ -357,7 +364,8 @@ void PullRequestDiskCacheTest::killedSaveNeverLeavesAHalfWrittenFile()
     for (int round = 0; round < rounds; ++round) {
         QProcess writer;
         writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        writer.start(QStringLiteral(CACHE_WRITER_PATH), {path, QString::number(pullRequestsPerSnapshot)});
+        writer.start(QStringLiteral(CACHE_WRITER_PATH),
+                     {path, QString::number(pullRequestsPerSnapshot)});
         QVERIFY2(writer.waitForStarted(30'000), qPrintable(writer.errorString()));
 
         // Let it complete a few saves, then kill it at a random moment within a save's span.
@@ -384,12 +392,12 @@ void PullRequestDiskCacheTest::killedSaveNeverLeavesAHalfWrittenFile()
         bool killed = false;
         const int killDelay = random.bounded(int(typicalSaveMicroseconds / 1000) + 2);
         QTimer::singleShot(killDelay, &writer, [&] {
-                               readLines();
-                               if (lastLine.startsWith(QLatin1String("saving")))
-                                   ++killedMidSave;
-                               writer.kill();
-                               killed = true;
-                           });
+            readLines();
+            if (lastLine.startsWith(QLatin1String("saving")))
+                ++killedMidSave;
+            writer.kill();
+            killed = true;
+        });
         QTRY_VERIFY_WITH_TIMEOUT(killed, 60'000);
         QTRY_COMPARE_WITH_TIMEOUT(writer.state(), QProcess::NotRunning, 30'000);
         disconnect(&writer, nullptr, this, nullptr);
@@ -400,9 +408,13 @@ void PullRequestDiskCacheTest::killedSaveNeverLeavesAHalfWrittenFile()
         try {
             left = CachedPullRequestSnapshot::fromJsonBytes(bytes);
         } catch (const DecodingError& error) {
-            QFAIL(qPrintable(QStringLiteral("round %1: %2 (%3 bytes)").arg(round).arg(error.message()).arg(bytes.size())));
+            QFAIL(qPrintable(QStringLiteral("round %1: %2 (%3 bytes)")
+                                 .arg(round)
+                                 .arg(error.message())
+                                 .arg(bytes.size())));
         }
-        const int generation = left.account.value_or(QString()).mid(QStringLiteral("generation-").size()).toInt();
+        const int generation =
+            left.account.value_or(QString()).mid(QStringLiteral("generation-").size()).toInt();
         // The last finished save, or the one under way when its rename had already happened.
         QVERIFY2(generation == lastSaved || generation == lastStarted,
                  qPrintable(QStringLiteral("round %1: generation %2 after %3 saved, %4 started")
@@ -411,12 +423,14 @@ void PullRequestDiskCacheTest::killedSaveNeverLeavesAHalfWrittenFile()
                                 .arg(lastSaved)
                                 .arg(lastStarted)));
         const int count = pullRequestsPerSnapshot + generation % 7;
-        QVERIFY2(left == sampleSnapshot(count, generation), qPrintable(QStringLiteral("round %1: generation %2 differs")
-                                                                            .arg(round)
-                                                                            .arg(generation)));
+        QVERIFY2(left == sampleSnapshot(count, generation),
+                 qPrintable(
+                     QStringLiteral("round %1: generation %2 differs").arg(round).arg(generation)));
     }
-    qInfo("%d of %d kills landed while a save was under way; %lld temporary files left beside the cache",
-          killedMidSave, rounds, static_cast<long long>(QDir(folder).entryList(QDir::Files).size() - filesBefore));
+    qInfo("%d of %d kills landed while a save was under way; %lld temporary files left beside the "
+          "cache",
+          killedMidSave, rounds,
+          static_cast<long long>(QDir(folder).entryList(QDir::Files).size() - filesBefore));
 }
 
 QTEST_GUILESS_MAIN(PullRequestDiskCacheTest)

@@ -17,19 +17,18 @@
 
 namespace {
 
-PullRequest pullRequestAt(const QString& url, const QDateTime& updatedAt = sampleTime(1'766'000'000),
-                          const QString& title = QStringLiteral("Teach the widget to fly"))
-{
-    const PullRequest base = samplePullRequest(12, QStringLiteral("octo/widgets"), title, updatedAt);
-    return PullRequest(base.id(), base.title(), QUrl(url), base.author(), base.updatedAt(), base.createdAt(),
-                       base.state(), base.isDraft(), false, base.mergeability(), base.head(), base.base(),
-                       base.reviewState(), base.reviews(), base.checks(), base.reviewActivity(),
-                       base.requiredApprovingReviewCount());
+PullRequest pullRequestAt(const QString& url,
+                          const QDateTime& updatedAt = sampleTime(1'766'000'000),
+                          const QString& title = QStringLiteral("Teach the widget to fly")) {
+    const PullRequest base =
+        samplePullRequest(12, QStringLiteral("octo/widgets"), title, updatedAt);
+    return PullRequest(base.id(), base.title(), QUrl(url), base.author(), base.updatedAt(),
+                       base.createdAt(), base.state(), base.isDraft(), false, base.mergeability(),
+                       base.head(), base.base(), base.reviewState(), base.reviews(), base.checks(),
+                       base.reviewActivity(), base.requiredApprovingReviewCount());
 }
 
-template <typename T>
-std::shared_ptr<TaskOutcome<T>> finish(QCoro::Task<T> task)
-{
+template <typename T> std::shared_ptr<TaskOutcome<T>> finish(QCoro::Task<T> task) {
     auto outcome = startTask(std::move(task));
     if (!QTest::qWaitFor([&] { return outcome->done; }, 30'000))
         qWarning("the task did not end in time");
@@ -69,8 +68,7 @@ private:
     std::shared_ptr<FakeWindowService> m_windows;
 };
 
-void PullRequestNotificationsTest::init()
-{
+void PullRequestNotificationsTest::init() {
     m_server = std::make_unique<FakeNotificationServer>();
     m_center = std::make_shared<DBusNotificationCenter>();
     m_opener = std::make_shared<FakeUrlOpener>();
@@ -78,42 +76,44 @@ void PullRequestNotificationsTest::init()
     ExternalNavigation::setServices(m_opener, m_windows);
 }
 
-void PullRequestNotificationsTest::cleanup()
-{
+void PullRequestNotificationsTest::cleanup() {
     m_center->setDelegate(nullptr);
     m_center.reset();
     m_server.reset();
     ExternalNavigation::setServices(nullptr, nullptr);
 }
 
-void PullRequestNotificationsTest::requestForEachKind_data()
-{
+void PullRequestNotificationsTest::requestForEachKind_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("subtitle");
-    QTest::newRow("unblocked") << "unblocked" << "Pull request unblocked";
-    QTest::newRow("new") << "new" << "New pull request";
+    QTest::newRow("unblocked") << "unblocked"
+                               << "Pull request unblocked";
+    QTest::newRow("new") << "new"
+                         << "New pull request";
 }
 
-void PullRequestNotificationsTest::requestForEachKind()
-{
+void PullRequestNotificationsTest::requestForEachKind() {
     QFETCH(QString, kind);
     QFETCH(QString, subtitle);
 
-    const PullRequest pullRequest = pullRequestAt(QStringLiteral("https://github.com/octo/widgets/pull/12"));
-    const NotificationRequest request = SystemPullRequestNotifier::request(pullRequest, kind, subtitle);
-    QCOMPARE(request.identifier, kind + QStringLiteral("-github|github.com|octo/widgets|12-1766000000.0"));
+    const PullRequest pullRequest =
+        pullRequestAt(QStringLiteral("https://github.com/octo/widgets/pull/12"));
+    const NotificationRequest request =
+        SystemPullRequestNotifier::request(pullRequest, kind, subtitle);
+    QCOMPARE(request.identifier,
+             kind + QStringLiteral("-github|github.com|octo/widgets|12-1766000000.0"));
     QCOMPARE(request.title, QStringLiteral("Teach the widget to fly"));
     QCOMPARE(request.subtitle, subtitle);
     QVERIFY(request.body.isEmpty());
     QCOMPARE(request.threadIdentifier, QStringLiteral("brindlecot.pull-requests"));
     QCOMPARE(request.userInfo,
-             (QVariantMap{{QStringLiteral("pullRequestURL"), QStringLiteral("https://github.com/octo/widgets/pull/12")}}));
+             (QVariantMap{{QStringLiteral("pullRequestURL"),
+                           QStringLiteral("https://github.com/octo/widgets/pull/12")}}));
     QVERIFY(request.playsDefaultSound);
     QCOMPARE(SystemPullRequestNotifier::request(pullRequest, kind, subtitle), request);
 }
 
-void PullRequestNotificationsTest::secondsAreTheShortestDecimalWithAFraction_data()
-{
+void PullRequestNotificationsTest::secondsAreTheShortestDecimalWithAFraction_data() {
     QTest::addColumn<qint64>("milliseconds");
     QTest::addColumn<QString>("text");
     QTest::newRow("whole second") << qint64(1'766'000'000'000) << "1766000000.0";
@@ -124,29 +124,28 @@ void PullRequestNotificationsTest::secondsAreTheShortestDecimalWithAFraction_dat
     QTest::newRow("before the epoch") << qint64(-1'500) << "-1.5";
 }
 
-void PullRequestNotificationsTest::secondsAreTheShortestDecimalWithAFraction()
-{
+void PullRequestNotificationsTest::secondsAreTheShortestDecimalWithAFraction() {
     QFETCH(qint64, milliseconds);
     QFETCH(QString, text);
-    const QString written = SystemPullRequestNotifier::secondsText(QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC));
+    const QString written = SystemPullRequestNotifier::secondsText(
+        QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC));
     QCOMPARE(written, text);
     QCOMPARE(written.toDouble(), double(milliseconds) / 1000.0);
 }
 
-void PullRequestNotificationsTest::authorizationFollowsTheCenter_data()
-{
+void PullRequestNotificationsTest::authorizationFollowsTheCenter_data() {
     QTest::addColumn<NotificationCenter::AuthorizationStatus>("status");
     QTest::addColumn<NotificationAuthorization>("authorization");
     using Status = NotificationCenter::AuthorizationStatus;
-    QTest::newRow("not determined") << Status::notDetermined << NotificationAuthorization::notDetermined;
+    QTest::newRow("not determined")
+        << Status::notDetermined << NotificationAuthorization::notDetermined;
     QTest::newRow("denied") << Status::denied << NotificationAuthorization::denied;
     QTest::newRow("authorized") << Status::authorized << NotificationAuthorization::authorized;
     QTest::newRow("provisional") << Status::provisional << NotificationAuthorization::authorized;
     QTest::newRow("ephemeral") << Status::ephemeral << NotificationAuthorization::authorized;
 }
 
-void PullRequestNotificationsTest::authorizationFollowsTheCenter()
-{
+void PullRequestNotificationsTest::authorizationFollowsTheCenter() {
     QFETCH(NotificationCenter::AuthorizationStatus, status);
     QFETCH(NotificationAuthorization, authorization);
     const auto center = std::make_shared<FakeNotificationCenter>();
@@ -157,35 +156,38 @@ void PullRequestNotificationsTest::authorizationFollowsTheCenter()
     QCOMPARE(*outcome->value, authorization);
 }
 
-void PullRequestNotificationsTest::permissionAsksForAlertsAndSoundsAndPassesFailuresOn()
-{
+void PullRequestNotificationsTest::permissionAsksForAlertsAndSoundsAndPassesFailuresOn() {
     const auto center = std::make_shared<FakeNotificationCenter>();
     SystemPullRequestNotifier notifier(center);
     center->setGrantsAuthorization(false);
     auto granted = finish(notifier.requestAuthorization());
     QCOMPARE(granted->value, std::optional(false));
-    QCOMPARE(center->authorizationRequests(),
-             QList<NotificationCenter::AuthorizationOptions>{NotificationCenter::AuthorizationOption::alert
-                                                            | NotificationCenter::AuthorizationOption::sound});
+    QCOMPARE(center->authorizationRequests(), QList<NotificationCenter::AuthorizationOptions>{
+                                                  NotificationCenter::AuthorizationOption::alert |
+                                                  NotificationCenter::AuthorizationOption::sound});
 
     center->setAuthorizationFailure(QStringLiteral("The desktop refused."));
     granted = finish(notifier.requestAuthorization());
-    QCOMPARE(granted->errorAs<NotificationCenterError>().value().message(), QStringLiteral("The desktop refused."));
+    QCOMPARE(granted->errorAs<NotificationCenterError>().value().message(),
+             QStringLiteral("The desktop refused."));
 
     center->setAddFailure(QStringLiteral("No room."));
-    const auto posted = finish(notifier.notifyNewPullRequest(pullRequestAt(QStringLiteral("https://github.com/x"))));
-    QCOMPARE(posted->errorAs<NotificationCenterError>().value().message(), QStringLiteral("No room."));
+    const auto posted = finish(
+        notifier.notifyNewPullRequest(pullRequestAt(QStringLiteral("https://github.com/x"))));
+    QCOMPARE(posted->errorAs<NotificationCenterError>().value().message(),
+             QStringLiteral("No room."));
     QVERIFY(center->posted().isEmpty());
 }
 
-void PullRequestNotificationsTest::postsTheExactNotifyCall()
-{
+void PullRequestNotificationsTest::postsTheExactNotifyCall() {
     QVERIFY(m_server->start());
     SystemPullRequestNotifier notifier(m_center);
-    QCOMPARE(finish(notifier.authorization())->value, std::optional(NotificationAuthorization::authorized));
+    QCOMPARE(finish(notifier.authorization())->value,
+             std::optional(NotificationAuthorization::authorized));
     QCOMPARE(finish(notifier.requestAuthorization())->value, std::optional(true));
 
-    const auto outcome = finish(notifier.notifyUnblocked(pullRequestAt(QStringLiteral("https://github.com/octo/widgets/pull/12"))));
+    const auto outcome = finish(notifier.notifyUnblocked(
+        pullRequestAt(QStringLiteral("https://github.com/octo/widgets/pull/12"))));
     QVERIFY2(outcome->done && !outcome->error, qPrintable(outcome->errorText()));
     QCOMPARE(m_server->calls().size(), 1);
     const FakeNotificationServer::NotifyCall call = m_server->calls().first();
@@ -193,27 +195,32 @@ void PullRequestNotificationsTest::postsTheExactNotifyCall()
     QCOMPARE(call.replacesId, 0u);
     QCOMPARE(call.summary, QStringLiteral("Teach the widget to fly"));
     QCOMPARE(call.body, QStringLiteral("Pull request unblocked"));
-    QVERIFY2(call.actions.size() == 2 && call.actions.first() == QLatin1String("default"), qPrintable(call.actions.join(',')));
-    QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("app.brindlecot.Brindlecot"));
+    QVERIFY2(call.actions.size() == 2 && call.actions.first() == QLatin1String("default"),
+             qPrintable(call.actions.join(',')));
+    QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(),
+             QStringLiteral("app.brindlecot.Brindlecot"));
     QVERIFY(call.hints.contains(QStringLiteral("sound-name")));
     QCOMPARE(call.expireTimeout, -1);
 
-    QVERIFY(!finish(notifier.notifyNewPullRequest(pullRequestAt(QStringLiteral("https://github.com/octo/widgets/pull/12"))))->error);
+    QVERIFY(!finish(notifier.notifyNewPullRequest(
+                        pullRequestAt(QStringLiteral("https://github.com/octo/widgets/pull/12"))))
+                 ->error);
     QCOMPARE(m_server->calls().size(), 2);
     QCOMPARE(m_server->calls().last().body, QStringLiteral("New pull request"));
     QCOMPARE(m_server->calls().last().replacesId, 0u);
 }
 
-void PullRequestNotificationsTest::sameEventReplacesItsNotification()
-{
+void PullRequestNotificationsTest::sameEventReplacesItsNotification() {
     QVERIFY(m_server->start());
     SystemPullRequestNotifier notifier(m_center);
-    const PullRequest pullRequest = pullRequestAt(QStringLiteral("https://github.com/octo/widgets/pull/12"));
+    const PullRequest pullRequest =
+        pullRequestAt(QStringLiteral("https://github.com/octo/widgets/pull/12"));
 
     QVERIFY(!finish(notifier.notifyUnblocked(pullRequest))->error);
     QVERIFY(!finish(notifier.notifyUnblocked(pullRequest))->error);
     // A later update is another event: a notification of its own.
-    const PullRequest updated = pullRequestAt(pullRequest.url().toString(), pullRequest.updatedAt().addMSecs(500));
+    const PullRequest updated =
+        pullRequestAt(pullRequest.url().toString(), pullRequest.updatedAt().addMSecs(500));
     QVERIFY(!finish(notifier.notifyUnblocked(updated))->error);
 
     const QList<FakeNotificationServer::NotifyCall> calls = m_server->calls();
@@ -224,22 +231,23 @@ void PullRequestNotificationsTest::sameEventReplacesItsNotification()
     QVERIFY(calls[2].id != calls[0].id);
 }
 
-void PullRequestNotificationsTest::withoutServiceOnTheBusNothingIsAuthorizedOrPosted()
-{
+void PullRequestNotificationsTest::withoutServiceOnTheBusNothingIsAuthorizedOrPosted() {
     SystemPullRequestNotifier notifier(m_center);
-    QCOMPARE(finish(notifier.authorization())->value, std::optional(NotificationAuthorization::denied));
+    QCOMPARE(finish(notifier.authorization())->value,
+             std::optional(NotificationAuthorization::denied));
     QCOMPARE(finish(notifier.requestAuthorization())->value, std::optional(false));
-    const auto posted = finish(notifier.notifyUnblocked(pullRequestAt(QStringLiteral("https://github.com/x"))));
+    const auto posted =
+        finish(notifier.notifyUnblocked(pullRequestAt(QStringLiteral("https://github.com/x"))));
     QVERIFY(posted->done);
     QVERIFY(posted->errorAs<NotificationCenterError>());
 }
 
-void PullRequestNotificationsTest::clickOpensOnlyWebAddresses()
-{
+void PullRequestNotificationsTest::clickOpensOnlyWebAddresses() {
     QVERIFY(m_server->start());
     m_center->setDelegate(&NotificationPresentationDelegate::shared());
     SystemPullRequestNotifier notifier(m_center);
-    const QStringList urls{QStringLiteral("file:///etc/passwd"), QStringLiteral("mailto:someone@example.invalid"),
+    const QStringList urls{QStringLiteral("file:///etc/passwd"),
+                           QStringLiteral("mailto:someone@example.invalid"),
                            QStringLiteral("https://github.com/octo/widgets/pull/12")};
     for (int i = 0; i < urls.size(); ++i) {
         const PullRequest pullRequest = pullRequestAt(urls[i], sampleTime(1'766'000'000 + i));
@@ -261,8 +269,7 @@ void PullRequestNotificationsTest::clickOpensOnlyWebAddresses()
     QCOMPARE(m_windows->orderedOut(), QList<WindowHandle>{window});
 }
 
-void PullRequestNotificationsTest::delegateResponses_data()
-{
+void PullRequestNotificationsTest::delegateResponses_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("opened");
@@ -270,21 +277,26 @@ void PullRequestNotificationsTest::delegateResponses_data()
     const QString web = QStringLiteral("https://github.com/octo/widgets/pull/12");
     const QString defaultAction = NotificationResponse::defaultActionIdentifier();
     QTest::newRow("click on https") << defaultAction << QVariant(web) << web;
-    QTest::newRow("click on http") << defaultAction << QVariant(QStringLiteral("http://ghe.local/o/r/pull/1"))
-                                   << "http://ghe.local/o/r/pull/1";
-    QTest::newRow("scheme in capitals") << defaultAction << QVariant(QStringLiteral("HTTPS://github.com/o/r/pull/2"))
-                                        << "https://github.com/o/r/pull/2";
+    QTest::newRow("click on http")
+        << defaultAction << QVariant(QStringLiteral("http://ghe.local/o/r/pull/1"))
+        << "http://ghe.local/o/r/pull/1";
+    QTest::newRow("scheme in capitals")
+        << defaultAction << QVariant(QStringLiteral("HTTPS://github.com/o/r/pull/2"))
+        << "https://github.com/o/r/pull/2";
     QTest::newRow("another action") << "dismiss" << QVariant(web) << "";
-    QTest::newRow("file address") << defaultAction << QVariant(QStringLiteral("file:///etc/passwd")) << "";
-    QTest::newRow("mail address") << defaultAction << QVariant(QStringLiteral("mailto:a@example.invalid")) << "";
-    QTest::newRow("no scheme") << defaultAction << QVariant(QStringLiteral("github.com/o/r/pull/3")) << "";
-    QTest::newRow("not an address") << defaultAction << QVariant(QStringLiteral("https://exa mple.com/%zz")) << "";
+    QTest::newRow("file address") << defaultAction << QVariant(QStringLiteral("file:///etc/passwd"))
+                                  << "";
+    QTest::newRow("mail address") << defaultAction
+                                  << QVariant(QStringLiteral("mailto:a@example.invalid")) << "";
+    QTest::newRow("no scheme") << defaultAction << QVariant(QStringLiteral("github.com/o/r/pull/3"))
+                               << "";
+    QTest::newRow("not an address")
+        << defaultAction << QVariant(QStringLiteral("https://exa mple.com/%zz")) << "";
     QTest::newRow("not text") << defaultAction << QVariant(QUrl(web)) << "";
     QTest::newRow("missing") << defaultAction << QVariant() << "";
 }
 
-void PullRequestNotificationsTest::delegateResponses()
-{
+void PullRequestNotificationsTest::delegateResponses() {
     QFETCH(QString, action);
     QFETCH(QVariant, stored);
     QFETCH(QString, opened);
@@ -294,7 +306,8 @@ void PullRequestNotificationsTest::delegateResponses()
     if (stored.isValid())
         response.request.userInfo.insert(QStringLiteral("pullRequestURL"), stored);
     int completions = 0;
-    NotificationPresentationDelegate::shared().didReceive(response, [&completions] { ++completions; });
+    NotificationPresentationDelegate::shared().didReceive(response,
+                                                          [&completions] { ++completions; });
 
     if (opened.isEmpty()) {
         QCOMPARE(completions, 1);
@@ -312,12 +325,12 @@ void PullRequestNotificationsTest::delegateResponses()
     QCOMPARE(completions, 1);
 }
 
-void PullRequestNotificationsTest::delegateShowsNotificationsWhileActive()
-{
+void PullRequestNotificationsTest::delegateShowsNotificationsWhileActive() {
     const NotificationCenterDelegate::PresentationOptions options =
         NotificationPresentationDelegate::shared().willPresent(NotificationRequest{});
-    QCOMPARE(options, NotificationCenterDelegate::PresentationOption::banner | NotificationCenterDelegate::PresentationOption::list
-                          | NotificationCenterDelegate::PresentationOption::sound);
+    QCOMPARE(options, NotificationCenterDelegate::PresentationOption::banner |
+                          NotificationCenterDelegate::PresentationOption::list |
+                          NotificationCenterDelegate::PresentationOption::sound);
 }
 
 QTEST_GUILESS_MAIN(PullRequestNotificationsTest)

@@ -24,8 +24,7 @@ namespace {
 std::string g_root;
 pid_t g_busDaemon = -1;
 
-void cleanUp()
-{
+void cleanUp() {
     if (g_busDaemon > 0) {
         kill(g_busDaemon, SIGTERM);
         waitpid(g_busDaemon, nullptr, 0);
@@ -37,8 +36,7 @@ void cleanUp()
 
 // Starts a private dbus-daemon on a socket in `runtimeDir` and points this process (and its
 // children) at it. Without dbus-daemon the inherited bus, if any, stays in use.
-void startPrivateBus(const std::string& runtimeDir)
-{
+void startPrivateBus(const std::string& runtimeDir) {
     const char* daemon = "/usr/bin/dbus-daemon";
     if (access(daemon, X_OK) != 0)
         return;
@@ -85,8 +83,7 @@ void startPrivateBus(const std::string& runtimeDir)
     setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
 }
 
-void makeFreshHome()
-{
+void makeFreshHome() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/brindlecot-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)

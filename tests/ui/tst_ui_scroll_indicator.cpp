@@ -68,7 +68,8 @@ void ScrollIndicatorTest::handleFollowsTheVisiblePart_data() {
     QTest::newRow("top, a quarter visible") << 300 << 100 << 0 << 0 << 100;
     QTest::newRow("bottom, a quarter visible") << 300 << 100 << 300 << 300 << 100;
     QTest::newRow("middle, half visible") << 100 << 100 << 50 << 100 << 200;
-    QTest::newRow("long content keeps the shortest handle at the top") << 100000 << 100 << 0 << 0 << 24;
+    QTest::newRow("long content keeps the shortest handle at the top")
+        << 100000 << 100 << 0 << 0 << 24;
     QTest::newRow("long content keeps the shortest handle at the bottom")
         << 100000 << 100 << 100000 << 376 << 24;
     QTest::newRow("nothing to scroll fills the track") << 0 << 100 << 0 << 0 << trackLength;

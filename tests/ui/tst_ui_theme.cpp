@@ -216,7 +216,8 @@ void ThemeTest::spinnerDrawsFadingRoundSpokes() {
     QPoint worstAt;
     for (int y = 0; y < drawn.height(); ++y) {
         for (int x = 0; x < drawn.width(); ++x) {
-            const int difference = std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(expected.pixel(x, y)));
+            const int difference =
+                std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(expected.pixel(x, y)));
             if (difference > worst) {
                 worst = difference;
                 worstAt = QPoint(x, y);
@@ -224,7 +225,9 @@ void ThemeTest::spinnerDrawsFadingRoundSpokes() {
         }
     }
     QVERIFY2(worst <= 24, qPrintable(QStringLiteral("alpha differs by %1 at (%2, %3)")
-                                         .arg(worst).arg(worstAt.x()).arg(worstAt.y())));
+                                         .arg(worst)
+                                         .arg(worstAt.x())
+                                         .arg(worstAt.y())));
     // The newest spoke points straight up, at full strength.
     QCOMPARE(qAlpha(drawn.pixel(7, 2)) + qAlpha(drawn.pixel(8, 2)) > 200, true);
 }

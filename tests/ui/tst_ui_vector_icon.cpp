@@ -192,8 +192,7 @@ void VectorIconTest::samplesMatchTheSvgRenderer_data() {
     // Arcs of one to four segments each way round, and quarter-turn rotations, whose angles
     // are divided without trigonometry.
     add("three-quarter arc", svg("0 0 16 16", "<path d=\"M8 2A6 6 0 1 1 2 8L8 8Z\"/>"));
-    add("quarter arc against the sweep",
-        svg("0 0 16 16", "<path d=\"M8 2A6 6 0 0 0 2 8L8 8Z\"/>"));
+    add("quarter arc against the sweep", svg("0 0 16 16", "<path d=\"M8 2A6 6 0 0 0 2 8L8 8Z\"/>"));
     add("half arc", svg("0 0 16 16", "<path d=\"M2 8A6 6 0 0 1 14 8Z\"/>"));
     add("nearly whole arc", svg("0 0 16 16", "<path d=\"M8 2A6 6 0 1 0 9 2.08L8 8Z\"/>"));
     add("arc rotated a quarter turn",

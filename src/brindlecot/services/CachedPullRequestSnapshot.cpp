@@ -6,8 +6,7 @@
 
 namespace {
 
-void writeTextSet(JsonWriter& writer, const QSet<QString>& texts)
-{
+void writeTextSet(JsonWriter& writer, const QSet<QString>& texts) {
     // Sorted only so that equal snapshots give equal files; readers take any order.
     QStringList sorted(texts.cbegin(), texts.cend());
     std::sort(sorted.begin(), sorted.end());
@@ -17,8 +16,7 @@ void writeTextSet(JsonWriter& writer, const QSet<QString>& texts)
     writer.endArray();
 }
 
-void writeStateSet(JsonWriter& writer, const QSet<PullRequestState>& states)
-{
+void writeStateSet(JsonWriter& writer, const QSet<PullRequestState>& states) {
     QList<PullRequestState> sorted(states.cbegin(), states.cend());
     std::sort(sorted.begin(), sorted.end());
     writer.beginArray();
@@ -27,8 +25,7 @@ void writeStateSet(JsonWriter& writer, const QSet<PullRequestState>& states)
     writer.endArray();
 }
 
-std::optional<QSet<QString>> readTextSet(const JsonReader& object, const QString& name)
-{
+std::optional<QSet<QString>> readTextSet(const JsonReader& object, const QString& name) {
     const std::optional<JsonReader> array = object.optionalArray(name);
     if (!array)
         return std::nullopt;
@@ -38,8 +35,7 @@ std::optional<QSet<QString>> readTextSet(const JsonReader& object, const QString
     return texts;
 }
 
-std::optional<QSet<PullRequestState>> readStateSet(const JsonReader& object, const QString& name)
-{
+std::optional<QSet<PullRequestState>> readStateSet(const JsonReader& object, const QString& name) {
     const std::optional<JsonReader> array = object.optionalArray(name);
     if (!array)
         return std::nullopt;
@@ -51,8 +47,7 @@ std::optional<QSet<PullRequestState>> readStateSet(const JsonReader& object, con
 
 } // namespace
 
-void writeJson(JsonWriter& writer, const CachedPullRequestSnapshot& snapshot)
-{
+void writeJson(JsonWriter& writer, const CachedPullRequestSnapshot& snapshot) {
     writer.beginObject();
     writer.key(u"pullRequests");
     writeJsonArray(writer, snapshot.pullRequests);
@@ -80,11 +75,11 @@ void writeJson(JsonWriter& writer, const CachedPullRequestSnapshot& snapshot)
 }
 
 template <>
-CachedPullRequestSnapshot fromJson<CachedPullRequestSnapshot>(const JsonReader& reader)
-{
+CachedPullRequestSnapshot fromJson<CachedPullRequestSnapshot>(const JsonReader& reader) {
     const JsonReader object = reader.toObject();
     CachedPullRequestSnapshot snapshot;
-    snapshot.pullRequests = fromJsonArray<PullRequest>(object.requiredArray(QStringLiteral("pullRequests")));
+    snapshot.pullRequests =
+        fromJsonArray<PullRequest>(object.requiredArray(QStringLiteral("pullRequests")));
     snapshot.repositories =
         fromJsonArray<RepositorySummary>(object.requiredArray(QStringLiteral("repositories")));
     snapshot.account = object.optionalString(QStringLiteral("account"));
@@ -98,14 +93,12 @@ CachedPullRequestSnapshot fromJson<CachedPullRequestSnapshot>(const JsonReader& 
     return snapshot;
 }
 
-QByteArray CachedPullRequestSnapshot::toJsonBytes() const
-{
+QByteArray CachedPullRequestSnapshot::toJsonBytes() const {
     JsonWriter writer;
     writeJson(writer, *this);
     return writer.data();
 }
 
-CachedPullRequestSnapshot CachedPullRequestSnapshot::fromJsonBytes(const QByteArray& json)
-{
+CachedPullRequestSnapshot CachedPullRequestSnapshot::fromJsonBytes(const QByteArray& json) {
     return fromJson<CachedPullRequestSnapshot>(JsonReader::parse(json));
 }

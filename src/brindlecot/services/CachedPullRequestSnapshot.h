@@ -41,10 +41,10 @@ struct CachedPullRequestSnapshot {
     /// is not JSON, a required member is missing or any member has the wrong form.
     static CachedPullRequestSnapshot fromJsonBytes(const QByteArray& json);
 
-    friend bool operator==(const CachedPullRequestSnapshot&, const CachedPullRequestSnapshot&) = default;
+    friend bool operator==(const CachedPullRequestSnapshot&,
+                           const CachedPullRequestSnapshot&) = default;
 };
 
 void writeJson(JsonWriter& writer, const CachedPullRequestSnapshot& snapshot);
 
-template <>
-CachedPullRequestSnapshot fromJson<CachedPullRequestSnapshot>(const JsonReader& reader);
+template <> CachedPullRequestSnapshot fromJson<CachedPullRequestSnapshot>(const JsonReader& reader);

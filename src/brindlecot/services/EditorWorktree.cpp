@@ -12,8 +12,7 @@ const QString gitExecutable = QStringLiteral("/usr/bin/git");
 const QString worktreesFolder = QStringLiteral(".brindlecot-worktrees");
 
 /// The characters git refuses anywhere in a reference name.
-bool isForbiddenCharacter(QChar c)
-{
+bool isForbiddenCharacter(QChar c) {
     const char16_t u = c.unicode();
     if (u < 0x20 || u == 0x7f)
         return true;
@@ -33,30 +32,28 @@ bool isForbiddenCharacter(QChar c)
 }
 
 /// One "/"-separated component of a reference name, by git's rules.
-bool isAcceptableComponent(QStringView component)
-{
+bool isAcceptableComponent(QStringView component) {
     return !component.isEmpty() && !component.startsWith(u'.') && !component.endsWith(u".lock");
 }
 
 /// The clone's folder as one absolute path without "." or ".." steps, so the worktree layout
 /// is computed from the folder git will actually act on.
-QString normalisedDirectory(const QString& directory)
-{
+QString normalisedDirectory(const QString& directory) {
     return QDir::cleanPath(QFileInfo(directory).absoluteFilePath());
 }
 
 /// The new worktree folder of `branch`, or nothing when it would not lie directly inside the
 /// clone's own folder under ".brindlecot-worktrees".
-std::optional<QString> containedWorktreePath(const QString& directory, const QString& branch)
-{
+std::optional<QString> containedWorktreePath(const QString& directory, const QString& branch) {
     const QFileInfo clone(normalisedDirectory(directory));
     const QString cloneName = clone.fileName();
     if (cloneName.isEmpty())
         return std::nullopt;
-    const QString container = QDir::cleanPath(clone.path() + QLatin1Char('/') + worktreesFolder
-                                              + QLatin1Char('/') + cloneName);
+    const QString container = QDir::cleanPath(clone.path() + QLatin1Char('/') + worktreesFolder +
+                                              QLatin1Char('/') + cloneName);
     const QString folderName = QString(branch).replace(QLatin1Char('/'), QLatin1Char('-'));
-    if (folderName.isEmpty() || folderName == QLatin1String(".") || folderName == QLatin1String(".."))
+    if (folderName.isEmpty() || folderName == QLatin1String(".") ||
+        folderName == QLatin1String(".."))
         return std::nullopt;
     const QString path = container + QLatin1Char('/') + folderName;
     if (QDir::cleanPath(path) != path || QFileInfo(path).path() != container)
@@ -64,8 +61,7 @@ std::optional<QString> containedWorktreePath(const QString& directory, const QSt
     return path;
 }
 
-std::optional<QString> existingWorktree(const QByteArray& listing, const QString& branch)
-{
+std::optional<QString> existingWorktree(const QByteArray& listing, const QString& branch) {
     const QString wanted = QStringLiteral("branch refs/heads/") + branch;
     const QStringList pieces = QString::fromUtf8(listing).split(QChar(u'\0'));
     std::optional<QString> path;
@@ -82,8 +78,7 @@ std::optional<QString> existingWorktree(const QByteArray& listing, const QString
 
 } // namespace
 
-bool EditorWorktree::isAcceptableBranchName(const QString& branch)
-{
+bool EditorWorktree::isAcceptableBranchName(const QString& branch) {
     if (branch.isEmpty() || branch.startsWith(u'-') || branch == QLatin1String("HEAD"))
         return false;
     if (branch.contains(QLatin1String("..")) || branch.contains(QLatin1String("@{")))
@@ -102,19 +97,17 @@ bool EditorWorktree::isAcceptableBranchName(const QString& branch)
     return true;
 }
 
-QString EditorWorktree::worktreePath(const QString& directory, const QString& branch)
-{
+QString EditorWorktree::worktreePath(const QString& directory, const QString& branch) {
     const QFileInfo clone(normalisedDirectory(directory));
-    return clone.path() + QLatin1Char('/') + worktreesFolder + QLatin1Char('/') + clone.fileName()
-        + QLatin1Char('/') + QString(branch).replace(QLatin1Char('/'), QLatin1Char('-'));
+    return clone.path() + QLatin1Char('/') + worktreesFolder + QLatin1Char('/') + clone.fileName() +
+           QLatin1Char('/') + QString(branch).replace(QLatin1Char('/'), QLatin1Char('-'));
 }
 
-void EditorWorktree::check(const CommandResult& result, const QString& action)
-{
+void EditorWorktree::check(const CommandResult& result, const QString& action) {
     if (result.status == 0)
         return;
-    QString message = action + QStringLiteral(" failed (exit ") + QString::number(result.status)
-        + QStringLiteral(").");
+    QString message = action + QStringLiteral(" failed (exit ") + QString::number(result.status) +
+                      QStringLiteral(").");
     const QString errorText = QString::fromUtf8(result.standardError).trimmed();
     if (!errorText.isEmpty())
         message += QLatin1Char('\n') + errorText;
@@ -123,8 +116,8 @@ void EditorWorktree::check(const CommandResult& result, const QString& action)
 
 QCoro::Task<QString> EditorWorktree::prepare(QString directory, QString branch,
                                              std::shared_ptr<CommandRunning> runner,
-                                             std::function<void(QString)> progress, std::stop_token stop)
-{
+                                             std::function<void(QString)> progress,
+                                             std::stop_token stop) {
     if (branch.isEmpty())
         throw ExternalNavigationError(QStringLiteral("The pull request has no head branch."));
     // The name comes from the pull request's server: it must never reach git as an option or
@@ -138,11 +131,13 @@ QCoro::Task<QString> EditorWorktree::prepare(QString directory, QString branch,
     const QString clone = normalisedDirectory(directory);
 
     progress(QStringLiteral("Fetching origin…"));
-    const QStringList fetch{QStringLiteral("-C"), clone, QStringLiteral("fetch"), QStringLiteral("origin")};
+    const QStringList fetch{QStringLiteral("-C"), clone, QStringLiteral("fetch"),
+                            QStringLiteral("origin")};
     check(co_await runner->run(gitExecutable, fetch, stop), QStringLiteral("Fetching origin"));
 
     progress(QStringLiteral("Looking for an existing worktree…"));
-    const QStringList list{QStringLiteral("-C"), clone, QStringLiteral("worktree"), QStringLiteral("list"),
+    const QStringList list{QStringLiteral("-C"),          clone,
+                           QStringLiteral("worktree"),    QStringLiteral("list"),
                            QStringLiteral("--porcelain"), QStringLiteral("-z")};
     const CommandResult listing = co_await runner->run(gitExecutable, list, stop);
     check(listing, QStringLiteral("Listing worktrees"));
@@ -150,20 +145,31 @@ QCoro::Task<QString> EditorWorktree::prepare(QString directory, QString branch,
         co_return *found;
 
     progress(QStringLiteral("Checking the local branch…"));
-    const QStringList showRef{QStringLiteral("-C"), clone, QStringLiteral("show-ref"), QStringLiteral("--verify"),
-                              QStringLiteral("--quiet"), QStringLiteral("refs/heads/") + branch};
+    const QStringList showRef{QStringLiteral("-C"),       clone,
+                              QStringLiteral("show-ref"), QStringLiteral("--verify"),
+                              QStringLiteral("--quiet"),  QStringLiteral("refs/heads/") + branch};
     const CommandResult localBranch = co_await runner->run(gitExecutable, showRef, stop);
     if (localBranch.status != 0 && localBranch.status != 1)
         check(localBranch, QStringLiteral("Checking the local branch"));
     const bool branchExists = localBranch.status == 0;
 
     progress(QStringLiteral("Creating the worktree…"));
-    const QStringList add = branchExists
-        ? QStringList{QStringLiteral("-C"), clone, QStringLiteral("worktree"), QStringLiteral("add"),
-                      QStringLiteral("--"), *newWorktree, branch}
-        : QStringList{QStringLiteral("-C"), clone, QStringLiteral("worktree"), QStringLiteral("add"),
-                      QStringLiteral("-b"), branch, QStringLiteral("--"), *newWorktree,
-                      QStringLiteral("origin/") + branch};
+    const QStringList add = branchExists ? QStringList{QStringLiteral("-C"),
+                                                       clone,
+                                                       QStringLiteral("worktree"),
+                                                       QStringLiteral("add"),
+                                                       QStringLiteral("--"),
+                                                       *newWorktree,
+                                                       branch}
+                                         : QStringList{QStringLiteral("-C"),
+                                                       clone,
+                                                       QStringLiteral("worktree"),
+                                                       QStringLiteral("add"),
+                                                       QStringLiteral("-b"),
+                                                       branch,
+                                                       QStringLiteral("--"),
+                                                       *newWorktree,
+                                                       QStringLiteral("origin/") + branch};
     check(co_await runner->run(gitExecutable, add, stop), QStringLiteral("Creating the worktree"));
     co_return *newWorktree;
 }

@@ -32,7 +32,8 @@ public:
     /// Nothing is undone on failure.
     static QCoro::Task<QString> prepare(QString directory, QString branch,
                                         std::shared_ptr<CommandRunning> runner,
-                                        std::function<void(QString)> progress, std::stop_token stop);
+                                        std::function<void(QString)> progress,
+                                        std::stop_token stop);
 
     /// Does nothing for status 0. Otherwise throws ExternalNavigationError
     /// "<action> failed (exit <status>)." followed by "\n" and the trimmed standard error when

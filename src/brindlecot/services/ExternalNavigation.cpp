@@ -26,29 +26,25 @@ struct Services {
     std::shared_ptr<WindowService> windows = std::make_shared<GuiWindowService>();
 };
 
-Services& services()
-{
+Services& services() {
     static Services shared;
     return shared;
 }
 
-std::shared_ptr<UrlOpener> urlOpener()
-{
+std::shared_ptr<UrlOpener> urlOpener() {
     const std::shared_ptr<UrlOpener> opener = services().urlOpener;
     return opener ? opener : std::make_shared<DesktopUrlOpener>();
 }
 
 /// The window to hide before handing over to a browser or the settings: the focused one, else
 /// the first shown one that can take the focus.
-WindowHandle windowToHideForOpening(WindowService& windows)
-{
+WindowHandle windowToHideForOpening(WindowService& windows) {
     if (const WindowHandle focused = windows.keyWindowOrSheetParent())
         return focused;
     return windows.firstVisibleFocusableWindow();
 }
 
-void hideWindowForOpening()
-{
+void hideWindowForOpening() {
     const std::shared_ptr<WindowService> windows = services().windows;
     if (!windows)
         return;
@@ -56,34 +52,30 @@ void hideWindowForOpening()
         windows->orderOut(window);
 }
 
-bool isExecutableFile(const QString& path)
-{
+bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
 }
 
-void bringBack(const std::shared_ptr<WindowService>& windows, WindowHandle window)
-{
+void bringBack(const std::shared_ptr<WindowService>& windows, WindowHandle window) {
     if (windows && window)
         windows->bringBack(window);
 }
 
 } // namespace
 
-void ExternalNavigation::setServices(std::shared_ptr<UrlOpener> opener, std::shared_ptr<WindowService> windows)
-{
+void ExternalNavigation::setServices(std::shared_ptr<UrlOpener> opener,
+                                     std::shared_ptr<WindowService> windows) {
     services().urlOpener = std::move(opener);
     services().windows = std::move(windows);
 }
 
-void ExternalNavigation::open(QUrl url)
-{
+void ExternalNavigation::open(QUrl url) {
     hideWindowForOpening();
     urlOpener()->open(url);
 }
 
-std::optional<QStringList> ExternalNavigation::notificationSettingsCommand()
-{
+std::optional<QStringList> ExternalNavigation::notificationSettingsCommand() {
     const QStringList desktops =
         qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     QStringList command;
@@ -100,8 +92,7 @@ std::optional<QStringList> ExternalNavigation::notificationSettingsCommand()
     return command;
 }
 
-void ExternalNavigation::openNotificationSettings()
-{
+void ExternalNavigation::openNotificationSettings() {
     // With nothing to hand over to, the window must stay where it is.
     std::optional<QStringList> command = notificationSettingsCommand();
     if (!command)
@@ -113,12 +104,14 @@ void ExternalNavigation::openNotificationSettings()
     });
 }
 
-std::optional<QString> ExternalNavigation::codeExecutable()
-{
-    const QString bundled = QStringLiteral("/Applications/Visual Studio Code.app/Contents/Resources/app/bin/code");
-    QStringList candidates{QStringLiteral("/usr/local/bin/code"), QStringLiteral("/opt/homebrew/bin/code"), bundled,
+std::optional<QString> ExternalNavigation::codeExecutable() {
+    const QString bundled =
+        QStringLiteral("/Applications/Visual Studio Code.app/Contents/Resources/app/bin/code");
+    QStringList candidates{QStringLiteral("/usr/local/bin/code"),
+                           QStringLiteral("/opt/homebrew/bin/code"), bundled,
                            QDir::homePath() + bundled};
-    const QStringList path = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList path =
+        qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     for (const QString& entry : path)
         candidates.append(entry + QStringLiteral("/code"));
     for (const QString& candidate : candidates) {
@@ -129,14 +122,16 @@ std::optional<QString> ExternalNavigation::codeExecutable()
 }
 
 QCoro::Task<void> ExternalNavigation::openInCode(QString directory, QString branch,
-                                                 std::function<void(QString)> progress, std::stop_token stop)
-{
+                                                 std::function<void(QString)> progress,
+                                                 std::stop_token stop) {
     const std::optional<QString> code = codeExecutable();
     if (!code)
-        throw ExternalNavigationError(QStringLiteral("Visual Studio Code's `code` command was not found."));
+        throw ExternalNavigationError(
+            QStringLiteral("Visual Studio Code's `code` command was not found."));
 
     const auto runner = std::make_shared<ProcessCommandRunner>(commandTimeout);
-    const QString worktree = co_await EditorWorktree::prepare(directory, branch, runner, progress, stop);
+    const QString worktree =
+        co_await EditorWorktree::prepare(directory, branch, runner, progress, stop);
 
     progress(QStringLiteral("Opening Visual Studio Code…"));
     const std::shared_ptr<WindowService> windows = services().windows;

@@ -24,7 +24,8 @@ public:
     /// The desktop services that the hand-overs use, shared by the whole process: by default
     /// DesktopUrlOpener and GuiWindowService (the application's own windows). Tests set fakes.
     /// A null opener means DesktopUrlOpener; a null window service hides and restores nothing.
-    static void setServices(std::shared_ptr<UrlOpener> urlOpener, std::shared_ptr<WindowService> windows);
+    static void setServices(std::shared_ptr<UrlOpener> urlOpener,
+                            std::shared_ptr<WindowService> windows);
 
     /// Hides the focused window (a dialog's parent window when a dialog has the focus; else the
     /// first shown window that can take the focus; else none), then asks the desktop to open
@@ -49,7 +50,8 @@ public:
     /// unchanged (launch, time-out, CancellationError when `stop` is requested). The focused
     /// window is hidden just before `code` runs and brought back when that run fails.
     static QCoro::Task<void> openInCode(QString directory, QString branch,
-                                        std::function<void(QString)> progress, std::stop_token stop);
+                                        std::function<void(QString)> progress,
+                                        std::stop_token stop);
 
     /// The first executable file among "/usr/local/bin/code", "/opt/homebrew/bin/code",
     /// "/Applications/Visual Studio Code.app/Contents/Resources/app/bin/code", the same under the

@@ -12,9 +12,7 @@ class ExternalNavigationError : public std::exception {
 public:
     explicit ExternalNavigationError(QString message)
         : m_message(std::move(message))
-        , m_utf8(m_message.toUtf8())
-    {
-    }
+        , m_utf8(m_message.toUtf8()) {}
 
     QString message() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }

@@ -10,28 +10,25 @@ namespace {
 
 const QString urlKey = QStringLiteral("pullRequestURL");
 
-bool isWebScheme(const QUrl& url)
-{
+bool isWebScheme(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("https") || scheme == QLatin1String("http");
 }
 
 } // namespace
 
-NotificationPresentationDelegate& NotificationPresentationDelegate::shared()
-{
+NotificationPresentationDelegate& NotificationPresentationDelegate::shared() {
     static NotificationPresentationDelegate instance;
     return instance;
 }
 
-NotificationCenterDelegate::PresentationOptions NotificationPresentationDelegate::willPresent(const NotificationRequest&)
-{
+NotificationCenterDelegate::PresentationOptions
+NotificationPresentationDelegate::willPresent(const NotificationRequest&) {
     return PresentationOption::banner | PresentationOption::list | PresentationOption::sound;
 }
 
 void NotificationPresentationDelegate::didReceive(NotificationResponse response,
-                                                  std::function<void()> completionHandler)
-{
+                                                  std::function<void()> completionHandler) {
     if (response.actionIdentifier != NotificationResponse::defaultActionIdentifier()) {
         completionHandler();
         return;

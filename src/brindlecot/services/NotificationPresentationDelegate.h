@@ -16,5 +16,6 @@ public:
     /// https address (scheme in any letter case) opens it through ExternalNavigation::open() on a
     /// later turn of the event loop, then completes. Anything else only completes. The
     /// completion handler is called exactly once in every case.
-    void didReceive(NotificationResponse response, std::function<void()> completionHandler) override;
+    void didReceive(NotificationResponse response,
+                    std::function<void()> completionHandler) override;
 };

@@ -16,13 +16,11 @@ namespace {
 const QString bundleIdentifier = QStringLiteral("app.brindlecot.Brindlecot");
 const QString fileName = QStringLiteral("pull-requests.json");
 
-[[noreturn]] void fail(const QString& reason)
-{
+[[noreturn]] void fail(const QString& reason) {
     throw std::runtime_error(reason.toStdString());
 }
 
-std::optional<CachedPullRequestSnapshot> readFile(const QString& path)
-{
+std::optional<CachedPullRequestSnapshot> readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -38,8 +36,7 @@ struct Prefetch {
     PendingRead result;
 
     /// The pending read of `url`, which is then no longer pending; invalid when there is none.
-    PendingRead take(const QUrl& url)
-    {
+    PendingRead take(const QUrl& url) {
         QMutexLocker locked(&lock);
         if (!result.valid() || fileURL != url)
             return {};
@@ -48,8 +45,7 @@ struct Prefetch {
     }
 };
 
-Prefetch& prefetched()
-{
+Prefetch& prefetched() {
     static Prefetch prefetch;
     return prefetch;
 }
@@ -57,26 +53,22 @@ Prefetch& prefetched()
 } // namespace
 
 PullRequestDiskCache::PullRequestDiskCache(std::optional<QUrl> fileURL)
-    : m_fileURL(fileURL ? *fileURL : defaultFileURL())
-{
-}
+    : m_fileURL(fileURL ? *fileURL : defaultFileURL()) {}
 
-QUrl PullRequestDiskCache::defaultFileURL()
-{
+QUrl PullRequestDiskCache::defaultFileURL() {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QUrl::fromLocalFile(dataHome + QLatin1Char('/') + bundleIdentifier + QLatin1Char('/') + fileName);
+    return QUrl::fromLocalFile(dataHome + QLatin1Char('/') + bundleIdentifier + QLatin1Char('/') +
+                               fileName);
 }
 
-std::optional<CachedPullRequestSnapshot> PullRequestDiskCache::load() const
-{
+std::optional<CachedPullRequestSnapshot> PullRequestDiskCache::load() const {
     PendingRead pending = prefetched().take(m_fileURL);
     if (pending.valid())
         return pending.get();
     return readFile(m_fileURL.toLocalFile());
 }
 
-void PullRequestDiskCache::prefetch() const
-{
+void PullRequestDiskCache::prefetch() const {
     // Qt takes the first thread that uses it for the main thread. Called before QApplication
     // exists, the reader (a QFile) could otherwise be first: the caller's thread claims it now.
     QThread::currentThread();
@@ -92,14 +84,14 @@ void PullRequestDiskCache::prefetch() const
     // A replaced read ends here, outside the lock (its future waits for its thread).
 }
 
-void PullRequestDiskCache::save(const CachedPullRequestSnapshot& snapshot) const
-{
+void PullRequestDiskCache::save(const CachedPullRequestSnapshot& snapshot) const {
     // What was read before this write must not be taken for the file's content afterwards.
     prefetched().take(m_fileURL);
     const QByteArray bytes = snapshot.toJsonBytes();
     const QString path = m_fileURL.toLocalFile();
     if (path.isEmpty())
-        fail(QStringLiteral("The cache location %1 is not a local file.").arg(m_fileURL.toString()));
+        fail(
+            QStringLiteral("The cache location %1 is not a local file.").arg(m_fileURL.toString()));
 
     // QSaveFile cannot open inside a missing folder.
     const QString folder = QFileInfo(path).absolutePath();

@@ -13,12 +13,9 @@ const QString urlKey = QStringLiteral("pullRequestURL");
 } // namespace
 
 SystemPullRequestNotifier::SystemPullRequestNotifier(std::shared_ptr<NotificationCenter> center)
-    : m_center(std::move(center))
-{
-}
+    : m_center(std::move(center)) {}
 
-QCoro::Task<NotificationAuthorization> SystemPullRequestNotifier::authorization()
-{
+QCoro::Task<NotificationAuthorization> SystemPullRequestNotifier::authorization() {
     // Awaited into a local first: g++ 12 mishandles a co_await in a switch condition.
     const NotificationCenter::AuthorizationStatus status = co_await m_center->authorizationStatus();
     switch (status) {
@@ -34,33 +31,32 @@ QCoro::Task<NotificationAuthorization> SystemPullRequestNotifier::authorization(
     co_return NotificationAuthorization::denied;
 }
 
-QCoro::Task<bool> SystemPullRequestNotifier::requestAuthorization()
-{
+QCoro::Task<bool> SystemPullRequestNotifier::requestAuthorization() {
     const NotificationCenter::AuthorizationOptions options =
-        NotificationCenter::AuthorizationOption::alert | NotificationCenter::AuthorizationOption::sound;
+        NotificationCenter::AuthorizationOption::alert |
+        NotificationCenter::AuthorizationOption::sound;
     const bool granted = co_await m_center->requestAuthorization(options);
     co_return granted;
 }
 
-QCoro::Task<void> SystemPullRequestNotifier::notifyUnblocked(PullRequest pullRequest)
-{
+QCoro::Task<void> SystemPullRequestNotifier::notifyUnblocked(PullRequest pullRequest) {
     const NotificationRequest posted =
         request(pullRequest, QStringLiteral("unblocked"), QStringLiteral("Pull request unblocked"));
     co_await m_center->add(posted);
 }
 
-QCoro::Task<void> SystemPullRequestNotifier::notifyNewPullRequest(PullRequest pullRequest)
-{
-    const NotificationRequest posted = request(pullRequest, QStringLiteral("new"), QStringLiteral("New pull request"));
+QCoro::Task<void> SystemPullRequestNotifier::notifyNewPullRequest(PullRequest pullRequest) {
+    const NotificationRequest posted =
+        request(pullRequest, QStringLiteral("new"), QStringLiteral("New pull request"));
     co_await m_center->add(posted);
 }
 
-NotificationRequest SystemPullRequestNotifier::request(const PullRequest& pullRequest, const QString& kind,
-                                                       const QString& subtitle)
-{
+NotificationRequest SystemPullRequestNotifier::request(const PullRequest& pullRequest,
+                                                       const QString& kind,
+                                                       const QString& subtitle) {
     NotificationRequest request;
-    request.identifier = kind + QLatin1Char('-') + pullRequest.id().storageKey() + QLatin1Char('-')
-        + secondsText(pullRequest.updatedAt());
+    request.identifier = kind + QLatin1Char('-') + pullRequest.id().storageKey() +
+                         QLatin1Char('-') + secondsText(pullRequest.updatedAt());
     request.title = pullRequest.title();
     request.subtitle = subtitle;
     request.threadIdentifier = threadIdentifier;
@@ -69,14 +65,15 @@ NotificationRequest SystemPullRequestNotifier::request(const PullRequest& pullRe
     return request;
 }
 
-QString SystemPullRequestNotifier::secondsText(const QDateTime& time)
-{
+QString SystemPullRequestNotifier::secondsText(const QDateTime& time) {
     const double seconds = double(time.toMSecsSinceEpoch()) / 1000.0;
     // Fixed notation without a precision is the shortest text that reads back to the same
     // double; unlike the general form it never switches to an exponent.
     char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
-    QString text = error == std::errc() ? QString::fromLatin1(buffer, end - buffer) : QString::number(seconds, 'f', 3);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
+    QString text = error == std::errc() ? QString::fromLatin1(buffer, end - buffer)
+                                        : QString::number(seconds, 'f', 3);
     if (!text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;

@@ -27,9 +27,8 @@ HandleSpan handleSpan(const QStyleOptionSlider& bar) {
     if (range <= 0 || track <= 0)
         return {0, track};
     const qint64 content = range + bar.pageStep;
-    const int length =
-        qBound(qMin(ScrollIndicator::minimumHandleLength, track),
-               int(qint64(track) * bar.pageStep / qMax<qint64>(1, content)), track);
+    const int length = qBound(qMin(ScrollIndicator::minimumHandleLength, track),
+                              int(qint64(track) * bar.pageStep / qMax<qint64>(1, content)), track);
     const int start = QStyle::sliderPositionFromValue(bar.minimum, bar.maximum, bar.sliderPosition,
                                                       track - length, bar.upsideDown);
     return {start, length};
@@ -67,7 +66,8 @@ void ScrollIndicator::drawComplexControl(ComplexControl control, const QStyleOpt
     const QRect body = handle.adjusted(inset, inset, -inset, -inset);
     if (body.isEmpty())
         return;
-    const bool pressed = (bar->state & State_Sunken) && (bar->activeSubControls & SC_ScrollBarSlider);
+    const bool pressed =
+        (bar->state & State_Sunken) && (bar->activeSubControls & SC_ScrollBarSlider);
     const QColor color = handleColor(pressed);
     // An opaque colour and a pixel-aligned middle keep the long part of the handle on the
     // raster engine's plain rectangle fill; only the two round caps are antialiased.
@@ -88,8 +88,8 @@ void ScrollIndicator::drawComplexControl(ComplexControl control, const QStyleOpt
     painter->drawEllipse(last);
     painter->setRenderHint(QPainter::Antialiasing, false);
     const int half = cap / 2;
-    painter->fillRect(vertical ? body.adjusted(0, half, 0, -half) : body.adjusted(half, 0, -half, 0),
-                      color);
+    painter->fillRect(
+        vertical ? body.adjusted(0, half, 0, -half) : body.adjusted(half, 0, -half, 0), color);
     painter->restore();
 }
 

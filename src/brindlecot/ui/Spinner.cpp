@@ -18,10 +18,22 @@ constexpr double kCos16 = 0.92387953251128676; // cos 22.5°
 constexpr double kSin16 = 0.38268343236508977; // sin 22.5°
 constexpr double kCos8 = 0.70710678118654752;  // cos 45°
 constexpr std::array<QPointF, 2 * kSpokes> kDirections{{
-    {0, -1}, {kSin16, -kCos16}, {kCos8, -kCos8}, {kCos16, -kSin16},
-    {1, 0}, {kCos16, kSin16}, {kCos8, kCos8}, {kSin16, kCos16},
-    {0, 1}, {-kSin16, kCos16}, {-kCos8, kCos8}, {-kCos16, kSin16},
-    {-1, 0}, {-kCos16, -kSin16}, {-kCos8, -kCos8}, {-kSin16, -kCos16},
+    {0, -1},
+    {kSin16, -kCos16},
+    {kCos8, -kCos8},
+    {kCos16, -kSin16},
+    {1, 0},
+    {kCos16, kSin16},
+    {kCos8, kCos8},
+    {kSin16, kCos16},
+    {0, 1},
+    {-kSin16, kCos16},
+    {-kCos8, kCos8},
+    {-kCos16, kSin16},
+    {-1, 0},
+    {-kCos16, -kSin16},
+    {-kCos8, -kCos8},
+    {-kSin16, -kCos16},
 }};
 
 QPointF direction(int index) {

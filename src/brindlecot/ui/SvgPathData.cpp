@@ -178,8 +178,10 @@ Turn halve(Turn turn) {
 /// use; any other goes through the maths library.
 Turn rotation(double degrees) {
     const double reduced = degrees - 360 * double(qint64(degrees / 360));
-    for (const auto& [quarter, turn] : {std::pair{0.0, Turn{1, 0}}, {90.0, Turn{0, 1}},
-                                        {180.0, Turn{-1, 0}}, {270.0, Turn{0, -1}}}) {
+    for (const auto& [quarter, turn] : {std::pair{0.0, Turn{1, 0}},
+                                        {90.0, Turn{0, 1}},
+                                        {180.0, Turn{-1, 0}},
+                                        {270.0, Turn{0, -1}}}) {
         if (reduced == quarter || reduced == quarter - 360)
             return turn;
     }
@@ -280,10 +282,9 @@ void appendArc(QPainterPath& path, QPointF from, double rx, double ry, double de
     Turn angle = start;
     QPointF point = from;
     for (int i = 1; i <= segments; ++i) {
-        const Turn next =
-            i == segments ? end
-                          : Turn{angle.c * signedStep.c - angle.s * signedStep.s,
-                                 angle.s * signedStep.c + angle.c * signedStep.s};
+        const Turn next = i == segments ? end
+                                        : Turn{angle.c * signedStep.c - angle.s * signedStep.s,
+                                               angle.s * signedStep.c + angle.c * signedStep.s};
         const QPointF target = i == segments ? to : pointAt(next);
         path.cubicTo(point + handle * tangentAt(angle), target - handle * tangentAt(next), target);
         angle = next;

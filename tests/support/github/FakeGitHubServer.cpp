@@ -16,30 +16,42 @@ struct FakeGitHubServer::Connection {
 
 namespace {
 
-QByteArray reasonPhrase(int status)
-{
+QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
-QByteArray head(const FakeReply& reply, bool closeAfter)
-{
-    QByteArray text = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
-                      + reasonPhrase(reply.status) + "\r\n";
+QByteArray head(const FakeReply& reply, bool closeAfter) {
+    QByteArray text =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto& [name, value] : reply.headers)
         text += name + ": " + value + "\r\n";
     text += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
@@ -48,8 +60,7 @@ QByteArray head(const FakeReply& reply, bool closeAfter)
     return text + "\r\n";
 }
 
-void fillGraphQL(RecordedRequest& request)
-{
+void fillGraphQL(RecordedRequest& request) {
     if (request.method != QLatin1String("POST") || request.path() != QLatin1String("/graphql"))
         return;
     const QJsonDocument document = QJsonDocument::fromJson(request.body);
@@ -62,8 +73,7 @@ void fillGraphQL(RecordedRequest& request)
 
 /// Parses one request from the front of `buffer`; nullopt while it is incomplete. A head
 /// that is not HTTP gives a request with an empty method.
-std::optional<RecordedRequest> takeRequest(QByteArray& buffer)
-{
+std::optional<RecordedRequest> takeRequest(QByteArray& buffer) {
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
     if (headEnd < 0)
         return std::nullopt;
@@ -94,8 +104,7 @@ std::optional<RecordedRequest> takeRequest(QByteArray& buffer)
 
 FakeGitHubServer::FakeGitHubServer(QObject* parent)
     : QObject(parent)
-    , m_server(new QLocalServer(this))
-{
+    , m_server(new QLocalServer(this)) {
     connect(m_server, &QLocalServer::newConnection, this, &FakeGitHubServer::acceptConnections);
     // What `gh auth status` needs to see a valid token.
     route(QStringLiteral("GET"), QStringLiteral("/"), [](const RecordedRequest&) {
@@ -107,106 +116,93 @@ FakeGitHubServer::FakeGitHubServer(QObject* parent)
     });
 }
 
-FakeGitHubServer::~FakeGitHubServer()
-{
+FakeGitHubServer::~FakeGitHubServer() {
     // The sockets go with the server; none may call back into this half-destroyed object.
     for (QLocalSocket* socket : m_connections.keys())
         socket->disconnect(this);
     delete m_server;
 }
 
-bool FakeGitHubServer::listen(const QString& socketPath)
-{
+bool FakeGitHubServer::listen(const QString& socketPath) {
     QLocalServer::removeServer(socketPath);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     return m_server->listen(socketPath);
 }
 
-QString FakeGitHubServer::socketPath() const
-{
+QString FakeGitHubServer::socketPath() const {
     return m_server->fullServerName();
 }
 
-QString FakeGitHubServer::errorString() const
-{
+QString FakeGitHubServer::errorString() const {
     return m_server->errorString();
 }
 
-QString FakeGitHubServer::apiUrl(const QString& pathAndQuery)
-{
+QString FakeGitHubServer::apiUrl(const QString& pathAndQuery) {
     QString relative = pathAndQuery;
     while (relative.startsWith(QLatin1Char('/')))
         relative.remove(0, 1);
     return QStringLiteral("https://api.github.com/") + relative;
 }
 
-void FakeGitHubServer::setViewerLogin(const QString& login)
-{
+void FakeGitHubServer::setViewerLogin(const QString& login) {
     m_viewerLogin = login;
 }
 
-QString FakeGitHubServer::viewerLogin() const
-{
+QString FakeGitHubServer::viewerLogin() const {
     return m_viewerLogin;
 }
 
 bool FakeGitHubServer::matches(const RecordedRequest& request, const QString& method,
-                               const QString& path)
-{
+                               const QString& path) {
     if (request.method != method)
         return false;
     return path.contains(QLatin1Char('?')) ? request.target == path : request.path() == path;
 }
 
-void FakeGitHubServer::enqueue(const QString& method, const QString& path, FakeReply reply)
-{
-    enqueue([method, path](const RecordedRequest& request) { return matches(request, method, path); },
-            std::move(reply));
+void FakeGitHubServer::enqueue(const QString& method, const QString& path, FakeReply reply) {
+    enqueue(
+        [method, path](const RecordedRequest& request) { return matches(request, method, path); },
+        std::move(reply));
 }
 
-void FakeGitHubServer::enqueueGraphQL(const QString& queryFragment, FakeReply reply)
-{
+void FakeGitHubServer::enqueueGraphQL(const QString& queryFragment, FakeReply reply) {
     enqueue(
         [queryFragment](const RecordedRequest& request) {
-            return matches(request, QStringLiteral("POST"), QStringLiteral("/graphql"))
-                   && request.graphQLQuery.contains(queryFragment);
+            return matches(request, QStringLiteral("POST"), QStringLiteral("/graphql")) &&
+                   request.graphQLQuery.contains(queryFragment);
         },
         std::move(reply));
 }
 
-void FakeGitHubServer::enqueue(Match match, FakeReply reply)
-{
+void FakeGitHubServer::enqueue(Match match, FakeReply reply) {
     m_queue.append({std::move(match), std::move(reply)});
 }
 
-void FakeGitHubServer::route(const QString& method, const QString& path, Handler handler)
-{
+void FakeGitHubServer::route(const QString& method, const QString& path, Handler handler) {
     m_routes.append(
         {[method, path](const RecordedRequest& request) { return matches(request, method, path); },
          std::move(handler)});
 }
 
-void FakeGitHubServer::routeGraphQL(const QString& queryFragment, Handler handler)
-{
+void FakeGitHubServer::routeGraphQL(const QString& queryFragment, Handler handler) {
     m_routes.append({[queryFragment](const RecordedRequest& request) {
-                         return matches(request, QStringLiteral("POST"), QStringLiteral("/graphql"))
-                                && request.graphQLQuery.contains(queryFragment);
+                         return matches(request, QStringLiteral("POST"),
+                                        QStringLiteral("/graphql")) &&
+                                request.graphQLQuery.contains(queryFragment);
                      },
                      std::move(handler)});
 }
 
-qsizetype FakeGitHubServer::pendingReplies() const
-{
+qsizetype FakeGitHubServer::pendingReplies() const {
     return m_queue.size();
 }
 
-QList<RecordedRequest> FakeGitHubServer::requests() const
-{
+QList<RecordedRequest> FakeGitHubServer::requests() const {
     return m_requests;
 }
 
-QList<RecordedRequest> FakeGitHubServer::requests(const QString& method, const QString& path) const
-{
+QList<RecordedRequest> FakeGitHubServer::requests(const QString& method,
+                                                  const QString& path) const {
     QList<RecordedRequest> found;
     for (const RecordedRequest& request : m_requests) {
         if (matches(request, method, path))
@@ -215,29 +211,26 @@ QList<RecordedRequest> FakeGitHubServer::requests(const QString& method, const Q
     return found;
 }
 
-QList<RecordedRequest> FakeGitHubServer::graphQLRequests(const QString& queryFragment) const
-{
+QList<RecordedRequest> FakeGitHubServer::graphQLRequests(const QString& queryFragment) const {
     QList<RecordedRequest> found;
-    for (const RecordedRequest& request : requests(QStringLiteral("POST"), QStringLiteral("/graphql"))) {
+    for (const RecordedRequest& request :
+         requests(QStringLiteral("POST"), QStringLiteral("/graphql"))) {
         if (request.graphQLQuery.contains(queryFragment))
             found.append(request);
     }
     return found;
 }
 
-QList<RecordedRequest> FakeGitHubServer::unmatchedRequests() const
-{
+QList<RecordedRequest> FakeGitHubServer::unmatchedRequests() const {
     return m_unmatched;
 }
 
-void FakeGitHubServer::clearRequests()
-{
+void FakeGitHubServer::clearRequests() {
     m_requests.clear();
     m_unmatched.clear();
 }
 
-void FakeGitHubServer::acceptConnections()
-{
+void FakeGitHubServer::acceptConnections() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         m_connections.insert(socket, std::make_shared<Connection>());
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
@@ -250,8 +243,7 @@ void FakeGitHubServer::acceptConnections()
     }
 }
 
-void FakeGitHubServer::readFrom(QLocalSocket* socket)
-{
+void FakeGitHubServer::readFrom(QLocalSocket* socket) {
     const std::shared_ptr<Connection> connection = m_connections.value(socket);
     if (!connection)
         return;
@@ -289,8 +281,7 @@ void FakeGitHubServer::readFrom(QLocalSocket* socket)
     }
 }
 
-FakeReply FakeGitHubServer::replyFor(const RecordedRequest& request)
-{
+FakeReply FakeGitHubServer::replyFor(const RecordedRequest& request) {
     for (qsizetype i = 0; i < m_queue.size(); ++i) {
         if (m_queue.at(i).match(request))
             return m_queue.takeAt(i).reply;

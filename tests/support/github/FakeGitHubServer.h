@@ -100,7 +100,8 @@ public:
     /// Link headers.
     static QString apiUrl(const QString& pathAndQuery);
 
-    /// The login the built-in `query UserCurrent{viewer{login}}` route answers; "octocat" by default.
+    /// The login the built-in `query UserCurrent{viewer{login}}` route answers; "octocat" by
+    /// default.
     void setViewerLogin(const QString& login);
     QString viewerLogin() const;
 

@@ -8,8 +8,7 @@
 
 namespace {
 
-std::optional<QByteArray> currentValue(const char* name)
-{
+std::optional<QByteArray> currentValue(const char* name) {
     if (!qEnvironmentVariableIsSet(name))
         return std::nullopt;
     return qgetenv(name);
@@ -18,8 +17,7 @@ std::optional<QByteArray> currentValue(const char* name)
 } // namespace
 
 GhTestEnvironment::GhTestEnvironment()
-    : m_folder(QStringLiteral("/tmp/ghfake-XXXXXX"))
-{
+    : m_folder(QStringLiteral("/tmp/ghfake-XXXXXX")) {
     if (!m_folder.isValid()) {
         m_error = QStringLiteral("Could not make a temporary folder: ") + m_folder.errorString();
         return;
@@ -30,15 +28,15 @@ GhTestEnvironment::GhTestEnvironment()
         return;
     }
     QFile config(configFolder + QStringLiteral("/config.yml"));
-    if (!config.open(QIODevice::WriteOnly)
-        || config.write("http_unix_socket: " + socketPath().toUtf8() + '\n') < 0) {
+    if (!config.open(QIODevice::WriteOnly) ||
+        config.write("http_unix_socket: " + socketPath().toUtf8() + '\n') < 0) {
         m_error = QStringLiteral("Could not write config.yml: ") + config.errorString();
         return;
     }
     config.close();
     if (!m_server.listen(socketPath())) {
-        m_error = QStringLiteral("Could not listen on ") + socketPath() + QStringLiteral(": ")
-                  + m_server.errorString();
+        m_error = QStringLiteral("Could not listen on ") + socketPath() + QStringLiteral(": ") +
+                  m_server.errorString();
         return;
     }
     setVariable("GH_CONFIG_DIR", QFile::encodeName(configFolder));
@@ -50,8 +48,7 @@ GhTestEnvironment::GhTestEnvironment()
         setVariable(name, std::nullopt);
 }
 
-GhTestEnvironment::~GhTestEnvironment()
-{
+GhTestEnvironment::~GhTestEnvironment() {
     for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
         if (it->second)
             qputenv(it->first.constData(), *it->second);
@@ -60,61 +57,50 @@ GhTestEnvironment::~GhTestEnvironment()
     }
 }
 
-bool GhTestEnvironment::isValid() const
-{
+bool GhTestEnvironment::isValid() const {
     return m_error.isEmpty();
 }
 
-QString GhTestEnvironment::errorString() const
-{
+QString GhTestEnvironment::errorString() const {
     return m_error;
 }
 
-FakeGitHubServer& GhTestEnvironment::server()
-{
+FakeGitHubServer& GhTestEnvironment::server() {
     return m_server;
 }
 
-QString GhTestEnvironment::configDirectory() const
-{
+QString GhTestEnvironment::configDirectory() const {
     return m_folder.filePath(QStringLiteral("gh"));
 }
 
-QString GhTestEnvironment::socketPath() const
-{
+QString GhTestEnvironment::socketPath() const {
     return m_folder.filePath(QStringLiteral("api.sock"));
 }
 
-QString GhTestEnvironment::ghPath()
-{
+QString GhTestEnvironment::ghPath() {
     const QFileInfo installed(QStringLiteral("/usr/local/bin/gh"));
     if (installed.isFile() && installed.isExecutable())
         return installed.filePath();
     return QStandardPaths::findExecutable(QStringLiteral("gh"));
 }
 
-void GhTestEnvironment::signOut()
-{
+void GhTestEnvironment::signOut() {
     setVariable("GH_TOKEN", std::nullopt);
 }
 
-void GhTestEnvironment::signIn(const QByteArray& token)
-{
+void GhTestEnvironment::signIn(const QByteArray& token) {
     setVariable("GH_TOKEN", token);
 }
 
-QByteArray GhTestEnvironment::token() const
-{
+QByteArray GhTestEnvironment::token() const {
     return qgetenv("GH_TOKEN");
 }
 
-QProcessEnvironment GhTestEnvironment::processEnvironment() const
-{
+QProcessEnvironment GhTestEnvironment::processEnvironment() const {
     return QProcessEnvironment::systemEnvironment();
 }
 
-void GhTestEnvironment::setVariable(const char* name, const std::optional<QByteArray>& value)
-{
+void GhTestEnvironment::setVariable(const char* name, const std::optional<QByteArray>& value) {
     const bool savedBefore = std::any_of(m_saved.cbegin(), m_saved.cend(),
                                          [name](const auto& saved) { return saved.first == name; });
     if (!savedBefore)

@@ -10,12 +10,9 @@
 class FakeClipboard : public Clipboard {
 public:
     explicit FakeClipboard(PlatformEventLog* log = nullptr)
-        : m_log(log)
-    {
-    }
+        : m_log(log) {}
 
-    void setText(const QString& text) override
-    {
+    void setText(const QString& text) override {
         m_text = text;
         m_history.append(text);
         if (m_log != nullptr)

@@ -17,8 +17,12 @@ public:
     void unregisterItem() override;
 
     void setStatus(Status status) { m_status = status; }
-    void setRegisterFailure(std::optional<QString> message) { m_registerFailure = std::move(message); }
-    void setUnregisterFailure(std::optional<QString> message) { m_unregisterFailure = std::move(message); }
+    void setRegisterFailure(std::optional<QString> message) {
+        m_registerFailure = std::move(message);
+    }
+    void setUnregisterFailure(std::optional<QString> message) {
+        m_unregisterFailure = std::move(message);
+    }
     /// The status that a successful register or unregister leaves; nothing for the natural one.
     void setStatusAfterRequest(std::optional<Status> status) { m_statusAfterRequest = status; }
 

@@ -5,8 +5,7 @@
 #include <QCoroSignal>
 #include <QPointer>
 
-QCoro::Task<void> FakeNotificationCenter::waitWhileHeld()
-{
+QCoro::Task<void> FakeNotificationCenter::waitWhileHeld() {
     if (!m_holds)
         co_return;
     ++m_held;
@@ -14,27 +13,23 @@ QCoro::Task<void> FakeNotificationCenter::waitWhileHeld()
     --m_held;
 }
 
-void FakeNotificationCenter::setHoldsRequests(bool holds)
-{
+void FakeNotificationCenter::setHoldsRequests(bool holds) {
     m_holds = holds;
     if (!holds)
         Q_EMIT released();
 }
 
-void FakeNotificationCenter::releaseRequests()
-{
+void FakeNotificationCenter::releaseRequests() {
     Q_EMIT released();
 }
 
-QCoro::Task<NotificationCenter::AuthorizationStatus> FakeNotificationCenter::authorizationStatus()
-{
+QCoro::Task<NotificationCenter::AuthorizationStatus> FakeNotificationCenter::authorizationStatus() {
     ++m_statusCalls;
     co_await waitWhileHeld();
     co_return m_status;
 }
 
-QCoro::Task<bool> FakeNotificationCenter::requestAuthorization(AuthorizationOptions options)
-{
+QCoro::Task<bool> FakeNotificationCenter::requestAuthorization(AuthorizationOptions options) {
     m_authorizationRequests.append(options);
     co_await waitWhileHeld();
     if (m_authorizationFailure)
@@ -43,8 +38,7 @@ QCoro::Task<bool> FakeNotificationCenter::requestAuthorization(AuthorizationOpti
     co_return m_grants;
 }
 
-QCoro::Task<void> FakeNotificationCenter::add(NotificationRequest request)
-{
+QCoro::Task<void> FakeNotificationCenter::add(NotificationRequest request) {
     co_await waitWhileHeld();
     if (m_addFailure)
         throw NotificationCenterError(*m_addFailure);
@@ -52,18 +46,18 @@ QCoro::Task<void> FakeNotificationCenter::add(NotificationRequest request)
     Q_EMIT requestPosted(request);
 }
 
-int FakeNotificationCenter::simulateResponse(const QString& actionIdentifier, const NotificationRequest& request)
-{
+int FakeNotificationCenter::simulateResponse(const QString& actionIdentifier,
+                                             const NotificationRequest& request) {
     if (m_delegate == nullptr)
         return 0;
     const int before = *m_completions;
     std::shared_ptr<int> completions = m_completions;
-    m_delegate->didReceive(NotificationResponse{actionIdentifier, request}, [completions] { ++*completions; });
+    m_delegate->didReceive(NotificationResponse{actionIdentifier, request},
+                           [completions] { ++*completions; });
     return *m_completions - before;
 }
 
-bool FakeNotificationCenter::simulateClick(const QString& identifier)
-{
+bool FakeNotificationCenter::simulateClick(const QString& identifier) {
     for (auto it = m_posted.crbegin(); it != m_posted.crend(); ++it) {
         if (it->identifier == identifier) {
             simulateResponse(NotificationResponse::defaultActionIdentifier(), *it);

@@ -27,7 +27,9 @@ public:
     /// authorized, a refused one denied.
     void setGrantsAuthorization(bool grants) { m_grants = grants; }
     /// Makes requestAuthorization() throw NotificationCenterError with `message`.
-    void setAuthorizationFailure(std::optional<QString> message) { m_authorizationFailure = std::move(message); }
+    void setAuthorizationFailure(std::optional<QString> message) {
+        m_authorizationFailure = std::move(message);
+    }
     /// Makes add() throw NotificationCenterError with `message` (nothing is recorded as posted).
     void setAddFailure(std::optional<QString> message) { m_addFailure = std::move(message); }
     void setHoldsRequests(bool holds);

@@ -9,9 +9,9 @@ namespace {
 const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
 const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
 
-QString newConnectionName()
-{
-    return QStringLiteral("fake-notification-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+QString newConnectionName() {
+    return QStringLiteral("fake-notification-server-") +
+           QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 } // namespace
@@ -19,24 +19,22 @@ QString newConnectionName()
 FakeNotificationServer::FakeNotificationServer(QObject* parent)
     : QObject(parent)
     , m_connectionName(newConnectionName())
-    , m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
-{
-}
+    , m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName)) {}
 
-FakeNotificationServer::~FakeNotificationServer()
-{
+FakeNotificationServer::~FakeNotificationServer() {
     stop();
     QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
-bool FakeNotificationServer::start()
-{
+bool FakeNotificationServer::start() {
     if (!m_connection.isConnected()) {
-        qWarning("fake notification server: no session bus: %s", qPrintable(m_connection.lastError().message()));
+        qWarning("fake notification server: no session bus: %s",
+                 qPrintable(m_connection.lastError().message()));
         return false;
     }
     if (!m_connection.registerObject(objectPath, this,
-                                     QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals)) {
+                                     QDBusConnection::ExportScriptableSlots |
+                                         QDBusConnection::ExportScriptableSignals)) {
         qWarning("fake notification server: cannot serve %s", qPrintable(objectPath));
         return false;
     }
@@ -50,8 +48,7 @@ bool FakeNotificationServer::start()
     return true;
 }
 
-void FakeNotificationServer::stop()
-{
+void FakeNotificationServer::stop() {
     if (!m_serving)
         return;
     m_connection.unregisterService(serviceName);
@@ -59,22 +56,21 @@ void FakeNotificationServer::stop()
     m_serving = false;
 }
 
-void FakeNotificationServer::invokeAction(uint id, const QString& actionKey)
-{
+void FakeNotificationServer::invokeAction(uint id, const QString& actionKey) {
     Q_EMIT ActionInvoked(id, actionKey);
 }
 
-void FakeNotificationServer::closeNotification(uint id, uint reason)
-{
+void FakeNotificationServer::closeNotification(uint id, uint reason) {
     m_open.remove(id);
     Q_EMIT NotificationClosed(id, reason);
 }
 
-uint FakeNotificationServer::Notify(const QString& app_name, uint replaces_id, const QString& app_icon,
-                                    const QString& summary, const QString& body, const QStringList& actions,
-                                    const QVariantMap& hints, int expire_timeout)
-{
-    NotifyCall call{app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout, 0};
+uint FakeNotificationServer::Notify(const QString& app_name, uint replaces_id,
+                                    const QString& app_icon, const QString& summary,
+                                    const QString& body, const QStringList& actions,
+                                    const QVariantMap& hints, int expire_timeout) {
+    NotifyCall call{app_name, replaces_id, app_icon,       summary, body,
+                    actions,  hints,       expire_timeout, 0};
     if (m_notifyError) {
         sendErrorReply(QDBusError::Failed, *m_notifyError);
     } else {
@@ -86,13 +82,12 @@ uint FakeNotificationServer::Notify(const QString& app_name, uint replaces_id, c
     return call.id;
 }
 
-QStringList FakeNotificationServer::GetCapabilities()
-{
+QStringList FakeNotificationServer::GetCapabilities() {
     return {QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound")};
 }
 
-QString FakeNotificationServer::GetServerInformation(QString& vendor, QString& version, QString& spec_version)
-{
+QString FakeNotificationServer::GetServerInformation(QString& vendor, QString& version,
+                                                     QString& spec_version) {
     ++m_serverInformationCalls;
     vendor = QStringLiteral("Brindlecot tests");
     version = QStringLiteral("1.0");
@@ -100,8 +95,7 @@ QString FakeNotificationServer::GetServerInformation(QString& vendor, QString& v
     return QStringLiteral("fake-notification-server");
 }
 
-void FakeNotificationServer::CloseNotification(uint id)
-{
+void FakeNotificationServer::CloseNotification(uint id) {
     if (m_open.contains(id))
         closeNotification(id, 3);
 }

@@ -55,10 +55,12 @@ public:
 
 public Q_SLOTS:
     Q_SCRIPTABLE uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon,
-                             const QString& summary, const QString& body, const QStringList& actions,
-                             const QVariantMap& hints, int expire_timeout);
+                             const QString& summary, const QString& body,
+                             const QStringList& actions, const QVariantMap& hints,
+                             int expire_timeout);
     Q_SCRIPTABLE QStringList GetCapabilities();
-    Q_SCRIPTABLE QString GetServerInformation(QString& vendor, QString& version, QString& spec_version);
+    Q_SCRIPTABLE QString GetServerInformation(QString& vendor, QString& version,
+                                              QString& spec_version);
     Q_SCRIPTABLE void CloseNotification(uint id);
 
 Q_SIGNALS:

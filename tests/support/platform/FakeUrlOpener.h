@@ -10,12 +10,9 @@
 class FakeUrlOpener : public UrlOpener {
 public:
     explicit FakeUrlOpener(PlatformEventLog* log = nullptr)
-        : m_log(log)
-    {
-    }
+        : m_log(log) {}
 
-    bool open(const QUrl& url) override
-    {
+    bool open(const QUrl& url) override {
         m_opened.append(url);
         if (m_log != nullptr)
             m_log->events.append(QStringLiteral("open:") + url.toString(QUrl::FullyEncoded));

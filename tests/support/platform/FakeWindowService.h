@@ -22,7 +22,9 @@ public:
     WindowHandle addWindow(bool visible = true, bool focusable = true);
     void setKeyWindow(WindowHandle window) { m_key = window; }
     /// Attaches `sheet` to `parent`, so that while the sheet is key its parent stands for it.
-    void attachSheet(WindowHandle sheet, WindowHandle parent) { m_sheetParents.insert(sheet.value, parent); }
+    void attachSheet(WindowHandle sheet, WindowHandle parent) {
+        m_sheetParents.insert(sheet.value, parent);
+    }
 
     WindowHandle keyWindow() const { return m_key; }
     bool isVisible(WindowHandle window) const;
