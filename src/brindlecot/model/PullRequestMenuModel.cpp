@@ -7,6 +7,7 @@
 #include "platform/LoginItem.h"
 #include "platform/LoginItemError.h"
 #include "platform/UserDefaults.h"
+#include "pull_request_model/RepositoryName.h"
 #include "pull_request_model/StackBuilder.h"
 
 #include <QDir>
@@ -24,6 +25,23 @@ QString expandTilde(const QString& path) {
     if (path.startsWith(QLatin1String("~/")))
         return QDir::homePath() + path.mid(1);
     return path;
+}
+
+/// Whether every repository name in the snapshot is one that GitHub gives: the file is read
+/// back from disk, and its names become folder names in the editor flow.
+bool namesOnlyRepositories(const CachedPullRequestSnapshot& snapshot) {
+    const auto allowed = [](const QString& name) { return isRepositoryFullName(name); };
+    for (const PullRequest& pullRequest : snapshot.pullRequests) {
+        if (!allowed(pullRequest.id().repository) || !allowed(pullRequest.head().repository) ||
+            !allowed(pullRequest.base().repository))
+            return false;
+    }
+    for (const RepositorySummary& repository : snapshot.repositories) {
+        if (!allowed(repository.fullName))
+            return false;
+    }
+    return !snapshot.repositoryScope || std::all_of(snapshot.repositoryScope->cbegin(),
+                                                    snapshot.repositoryScope->cend(), allowed);
 }
 
 } // namespace
@@ -98,6 +116,8 @@ void PullRequestMenuModel::restoreSnapshot() {
     if (snapshot.reviewFilters && !snapshot.reviewFilters->isEmpty())
         return;
     if (snapshot.states && *snapshot.states != QSet<PullRequestState>{PullRequestState::open})
+        return;
+    if (!namesOnlyRepositories(snapshot))
         return;
 
     assign(m_allPullRequests, openPullRequests(uniquePullRequests(snapshot.pullRequests)),
