@@ -2,6 +2,7 @@
 // arguments, called once per result by the search.
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/GitHubReplyRecords.h"
+#include "pull_request_model/RepositoryName.h"
 
 #include <QStringView>
 #include <QVarLengthArray>
@@ -325,12 +326,25 @@ PullRequestMergeability mergeabilityOf(const std::optional<QString>& word) {
     return PullRequestMergeability::unknown;
 }
 
+/// Whether the node's repository, and its head and base repositories when given, are names
+/// that GitHub allows.
+bool hasRepositoryNames(const Node& node) {
+    const auto allowed = [](const std::optional<GitHubProvider::Repository>& repository) {
+        return !repository || isRepositoryFullName(repository->nameWithOwner);
+    };
+    return allowed(node.repository) && allowed(node.headRepository) && allowed(node.baseRepository);
+}
+
 } // namespace
 
 std::optional<PullRequest> GitHubProvider::makePullRequest(const Node& node, const QString& host,
                                                            std::optional<qint64> requiredReviews) {
     if (!node.number || !node.title || !node.url || !node.updatedAt || !node.repository ||
         !node.baseRefName || !node.headRefName)
+        return std::nullopt;
+    // A repository name becomes a folder name when the pull request is opened in the editor:
+    // one that GitHub would not give ("octo/..") is as good as none.
+    if (!hasRepositoryNames(node))
         return std::nullopt;
 
     const ReviewSummary summary = reviewSummaryOf(node);

@@ -9,34 +9,53 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <glib.h>
+
+#include <optional>
+
 namespace {
 
-const QLatin1String entryGroup("[Desktop Entry]");
+constexpr const char* entryGroup = "Desktop Entry";
 
-/// The value of `key` in the [Desktop Entry] group, or nothing when it is not set there.
-std::optional<QString> entryValue(const QString& content, const QString& key) {
-    bool inEntryGroup = false;
-    const QStringList lines = content.split(QLatin1Char('\n'));
-    for (const QString& rawLine : lines) {
-        const QString line = rawLine.trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inEntryGroup = line == entryGroup;
-            continue;
-        }
-        if (!inEntryGroup || line.startsWith(QLatin1Char('#')))
-            continue;
-        const qsizetype separator = line.indexOf(QLatin1Char('='));
-        if (separator < 0 || line.left(separator).trimmed() != key)
-            continue;
-        return line.mid(separator + 1).trimmed();
-    }
-    return std::nullopt;
+/// The Boolean under `key` in the entry's group: `absent` when it is not there, nothing when
+/// its value is not one that GLib takes for a Boolean ("True" and "yes" are not).
+std::optional<bool> entryBoolean(GKeyFile* entry, const char* key, bool absent) {
+    if (!g_key_file_has_key(entry, entryGroup, key, nullptr))
+        return absent;
+    g_autoptr(GError) error = nullptr;
+    const bool value = g_key_file_get_boolean(entry, entryGroup, key, &error);
+    if (error != nullptr)
+        return std::nullopt;
+    return value;
 }
 
-bool isDisabled(const QString& content) {
-    return entryValue(content, QStringLiteral("Hidden")) == QStringLiteral("true") ||
-           entryValue(content, QStringLiteral("X-GNOME-Autostart-enabled")) ==
-               QStringLiteral("false");
+/// The text under `key` in the entry's group, unescaped; nothing when absent or not UTF-8.
+std::optional<QString> entryString(GKeyFile* entry, const char* key) {
+    g_autofree gchar* value = g_key_file_get_string(entry, entryGroup, key, nullptr);
+    if (value == nullptr)
+        return std::nullopt;
+    return QString::fromUtf8(value);
+}
+
+/// Whether `content` is an autostart entry that the desktop starts at login: a desktop entry
+/// as GLib reads it, whose first group is [Desktop Entry], of type Application with a
+/// command, and with well-formed Booleans that neither hide it (`Hidden`) nor switch it off
+/// (`X-GNOME-Autostart-enabled`). Keys of other groups play no part.
+bool isStartedAtLogin(const QByteArray& content) {
+    g_autoptr(GKeyFile) entry = g_key_file_new();
+    if (!g_key_file_load_from_data(entry, content.constData(), gsize(content.size()),
+                                   G_KEY_FILE_NONE, nullptr))
+        return false;
+    g_autofree gchar* startGroup = g_key_file_get_start_group(entry);
+    if (startGroup == nullptr || qstrcmp(startGroup, entryGroup) != 0)
+        return false;
+    if (entryString(entry, "Type") != QStringLiteral("Application"))
+        return false;
+    if (entryString(entry, "Exec").value_or(QString()).trimmed().isEmpty())
+        return false;
+    const std::optional<bool> hidden = entryBoolean(entry, "Hidden", false);
+    const std::optional<bool> enabled = entryBoolean(entry, "X-GNOME-Autostart-enabled", true);
+    return hidden == false && enabled == true;
 }
 
 /// Escapes a string value of a desktop entry (the level below the Exec quoting).
@@ -125,9 +144,7 @@ LoginItem::Status AutostartLoginItem::status() const {
     QFile entry(m_entryPath);
     if (!QFileInfo(m_entryPath).isFile() || !entry.open(QIODevice::ReadOnly))
         return Status::notRegistered;
-    if (isDisabled(QString::fromUtf8(entry.readAll())))
-        return Status::notRegistered;
-    return Status::enabled;
+    return isStartedAtLogin(entry.readAll()) ? Status::enabled : Status::notRegistered;
 }
 
 void AutostartLoginItem::registerItem() {

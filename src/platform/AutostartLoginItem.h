@@ -6,9 +6,12 @@
 
 /// The login item as an XDG autostart entry that starts the running executable.
 ///
-/// The entry is ours when it has our file name; it is enabled unless the desktop disabled it
-/// (`Hidden=true` or `X-GNOME-Autostart-enabled=false`). The statuses requiresApproval and
-/// notFound never occur here.
+/// The entry is ours when it has our file name. It is read as the desktops read it (GLib's
+/// key-file reader): it is enabled when it is a desktop entry whose first group is
+/// [Desktop Entry], of `Type=Application` with an `Exec` command, that the desktop did not
+/// disable (`Hidden=true` or `X-GNOME-Autostart-enabled=false`). Anything else (garbage, no
+/// group, a Boolean GLib cannot read such as `Hidden=True`) is not registered; registering
+/// writes a fresh entry over it. The statuses requiresApproval and notFound never occur here.
 class AutostartLoginItem : public LoginItem {
 public:
     /// $XDG_CONFIG_HOME/autostart/app.brindlecot.Brindlecot.desktop, starting this process's

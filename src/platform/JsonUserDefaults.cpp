@@ -1,6 +1,9 @@
 #include "platform/JsonUserDefaults.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,8 +26,8 @@ bool isStringArray(const QJsonArray& array) {
     return true;
 }
 
-/// The stored value of one JSON entry, or an invalid QVariant when its form is none of ours.
-QVariant valueFromJson(const QJsonValue& json) {
+/// The value of one JSON entry of a kind we read, or an invalid QVariant.
+QVariant knownValueFromJson(const QJsonValue& json) {
     switch (json.type()) {
     case QJsonValue::Bool:
         return json.toBool();
@@ -68,6 +71,17 @@ QVariant valueFromJson(const QJsonValue& json) {
     return {};
 }
 
+/// The stored value of one JSON entry; an entry whose form is none of ours is kept as its
+/// QJsonValue, which every read takes for an absent key and every write puts back unchanged.
+QVariant valueFromJson(const QJsonValue& json) {
+    QVariant value = knownValueFromJson(json);
+    if (!value.isValid())
+        return QVariant(json);
+    return value;
+}
+
+/// The JSON form of a value of a kind we read; nothing for anything else, also for an entry
+/// kept as it was read.
 std::optional<QJsonValue> jsonFromValue(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -90,6 +104,43 @@ std::optional<QJsonValue> jsonFromValue(const QVariant& value) {
     }
 }
 
+/// A free name beside `path` for a damaged copy of it: "<path>.damaged-<UTC time>", with
+/// "-2", "-3", ... added when that is taken.
+QString damagedName(const QString& path, int attempt) {
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString name = path + QStringLiteral(".damaged-") + stamp;
+    if (attempt > 1)
+        name += QLatin1Char('-') + QString::number(attempt);
+    return name;
+}
+
+/// Moves the file at `path`, which could not be read for `reason`, aside unchanged, never
+/// over another file: QFile::rename() does not replace one, so a name taken meanwhile only
+/// moves on to the next.
+void moveAside(const QString& path, const QString& reason) {
+    constexpr int attempts = 100;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        const QString target = damagedName(path, attempt);
+        QFile file(path);
+        if (file.rename(target)) {
+            qCWarning(lcSettings).noquote()
+                << "The settings file" << path << "could not be read (" + reason + ");"
+                << "it was moved to" << target << "and the settings start from their defaults.";
+            return;
+        }
+        if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink()) {
+            qCWarning(lcSettings).noquote()
+                << "The settings file" << path << "could not be read (" + reason + "),"
+                << "nor moved aside:" << file.errorString();
+            return;
+        }
+    }
+    qCWarning(lcSettings).noquote()
+        << "The settings file" << path << "could not be read (" + reason + "),"
+        << "and every name to move it to is taken.";
+}
+
 bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
     const QByteArray content = device.readAll();
     // A file that was never written (or is empty) simply holds no keys.
@@ -97,30 +148,29 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
         return true;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    if (error.error != QJsonParseError::NoError) {
-        qCWarning(lcSettings) << "settings file is not valid JSON, ignoring its content:"
-                              << error.errorString();
-        return false;
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        const QJsonObject object = document.object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            map.insert(it.key(), valueFromJson(it.value()));
+        return true;
     }
-    if (!document.isObject()) {
-        qCWarning(lcSettings) << "settings file holds no JSON object, ignoring its content";
-        return false;
-    }
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QVariant value = valueFromJson(it.value());
-        if (value.isValid())
-            map.insert(it.key(), value);
-        else
-            qCInfo(lcSettings) << "ignoring setting of unexpected kind:" << it.key();
-    }
-    return true;
+    // QSettings reads the file before each write and then writes only what it read: a file
+    // it cannot read would be replaced by the defaults. It holds what the user set (a hand
+    // edit with one comma too many, say), so it is kept, under another name, before that.
+    const QString reason = error.error != QJsonParseError::NoError
+                               ? QStringLiteral("not valid JSON: ") + error.errorString()
+                               : QStringLiteral("no JSON object");
+    if (const auto* file = qobject_cast<QFile*>(&device))
+        moveAside(file->fileName(), reason);
+    return false;
 }
 
 bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
     QJsonObject object;
     for (auto it = map.begin(); it != map.end(); ++it) {
-        if (const auto json = jsonFromValue(it.value()))
+        if (it.value().typeId() == QMetaType::QJsonValue)
+            object.insert(it.key(), it.value().toJsonValue());
+        else if (const auto json = jsonFromValue(it.value()))
             object.insert(it.key(), *json);
     }
     const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Indented);

@@ -11,9 +11,11 @@
 /// The file is one JSON object from key to value. A value's JSON form gives its kind:
 /// true/false is a Boolean, an integral number an integer, a string a text, an array of
 /// strings an array of texts, and an object with the one member "date" (ISO 8601 in UTC with
-/// milliseconds, e.g. {"date": "2026-05-01T12:00:00.000Z"}) a date. Entries of any other form,
-/// or a file that is not a JSON object at all, read as absent keys; the next write replaces
-/// the file with the entries that did read.
+/// milliseconds, e.g. {"date": "2026-05-01T12:00:00.000Z"}) a date. Entries of any other form
+/// (null, 2.5, other arrays and objects, a later version's values) read as absent keys and are
+/// written back exactly as they were. A file that cannot be read as a JSON object is moved
+/// aside unchanged, to "<file>.damaged-<UTC time>" (never over another file), before anything
+/// is written; the store then starts from no keys, and the log says where the file went.
 class JsonUserDefaults : public UserDefaults {
 public:
     /// The application's own file, $XDG_CONFIG_HOME/app.brindlecot.Brindlecot/settings.json.

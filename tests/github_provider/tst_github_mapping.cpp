@@ -175,6 +175,44 @@ private Q_SLOTS:
         QCOMPARE(pullRequest.has_value(), maps);
     }
 
+    void repositoryNamesGitHubAllows_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("maps");
+
+        const struct {
+            const char* name;
+            bool allowed;
+        } names[] = {
+            {"octo/..", false},      {"octo/.", false},
+            {"../r", false},         {"./r", false},
+            {"octo/../r", false},    {"octo/r/x", false},
+            {"octo", false},         {"/r", false},
+            {"octo/", false},        {"", false},
+            {"octo/my repo", false}, {"octo/r\n", false},
+            {"octo/r\\x", false},    {"octo/répo", false},
+            {"octo/r:x", false},     {"Octo-Org/my_repo.js", true},
+            {"octo/.github", true},  {"o/...", true},
+            {"0/R-2", true},
+        };
+        for (const char* member : {"repository", "headRepository", "baseRepository"}) {
+            for (const auto& [name, allowed] : names)
+                QTest::addRow("%s \"%s\"", member,
+                              QByteArray(name).replace('\n', "\\n").constData())
+                    << QString::fromLatin1(member) << QString::fromUtf8(name) << allowed;
+        }
+    }
+    void repositoryNamesGitHubAllows() {
+        QFETCH(QString, member);
+        QFETCH(QString, name);
+        QFETCH(bool, maps);
+        const QByteArray overrides =
+            compact(QJsonObject{{member, QJsonObject{{u"nameWithOwner"_s, name}}}});
+        const std::optional<PullRequest> pullRequest =
+            GitHubProvider::makePullRequest(nodeWith(overrides), u"github.com"_s, std::nullopt);
+        QCOMPARE(pullRequest.has_value(), maps);
+    }
+
     void copiedFields() {
         const PullRequest pullRequest =
             mapped(R"({"createdAt":"2024-05-01T10:00:00Z","author":{"login":"mona"}})", 2);

@@ -33,6 +33,7 @@ private:
 
     QString projects() const { return m_root.filePath("projects"); }
     QString codeLog() const { return m_root.filePath("code.log"); }
+    QString innerProjects() const { return m_root.filePath("outer/projects"); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -56,6 +57,11 @@ private Q_SLOTS:
             git(seed, {"push", "--quiet", "origin", "HEAD:main", "HEAD:refs/heads/topic/login"}));
         QVERIFY(QDir().mkpath(projects()));
         QVERIFY(git(projects(), {"clone", "--quiet", origin, "app"}));
+        // A project directory inside a clone of its own, with a symlink to the seed clone
+        // among its folders: both lie outside the project directory.
+        QVERIFY(git(m_root.path(), {"clone", "--quiet", origin, "outer"}));
+        QVERIFY(QDir().mkpath(innerProjects()));
+        QVERIFY(QFile::link(seed, innerProjects() + "/linked"));
 
         // The stand-in editor records its arguments.
         const QString bin = m_root.filePath("bin");
@@ -103,6 +109,56 @@ private Q_SLOTS:
             model->openInEditor(PullRequestBuilder(app, 2).head("only-in-a-fork"), [](QString) {}));
         QVERIFY(result);
         QVERIFY2(result->startsWith("Creating the worktree failed (exit "), qPrintable(*result));
+    }
+
+    void aRepositoryOutsideTheProjectDirectoryIsRefused_data() {
+        QTest::addColumn<QString>("repository");
+        QTest::addColumn<QString>("message"); // "<projects>" stands for the project directory
+
+        QTest::newRow("parent folder") << "acme/.."
+                                       << "The repository name \"acme/..\" is not valid.";
+        QTest::newRow("the project directory itself")
+            << "acme/."
+            << "The repository name \"acme/.\" is not valid.";
+        QTest::newRow("no owner") << "outer"
+                                  << "The repository name \"outer\" is not valid.";
+        QTest::newRow("a symlink to a clone elsewhere")
+            << "acme/linked"
+            << "The repository directory <projects>/linked leads outside <projects>.";
+    }
+    void aRepositoryOutsideTheProjectDirectoryIsRefused() {
+        QFETCH(QString, repository);
+        QFETCH(QString, message);
+        QFile::remove(codeLog());
+        const auto worktrees = [this] {
+            QStringList found;
+            for (const QString& folder : {m_root.path(), m_root.filePath("outer"), innerProjects()})
+                found.append(QDir(folder).entryList({".brindlecot-worktrees"},
+                                                    QDir::AllEntries | QDir::Hidden));
+            return found;
+        };
+        const auto branches = [this](const QString& clone) {
+            QProcess process;
+            process.start("/usr/bin/git", {"-C", clone, "branch", "--list"});
+            process.waitForFinished(60000);
+            return process.readAllStandardOutput();
+        };
+        const QByteArray outerBranches = branches(m_root.filePath("outer"));
+        const QByteArray seedBranches = branches(m_root.filePath("seed"));
+
+        ModelFixture fixture;
+        const auto model = fixture.makeModel();
+        model->setProjectDirectory(innerProjects());
+        QStringList progress;
+        const std::optional<QString> result = QCoro::waitFor(
+            model->openInEditor(PullRequestBuilder(repository, 3).head("topic/login"),
+                                [&progress](QString text) { progress.append(text); }));
+        QCOMPARE(result, std::optional<QString>(message.replace("<projects>", innerProjects())));
+        QVERIFY(progress.isEmpty());
+        QVERIFY(!QFile::exists(codeLog()));
+        QCOMPARE(worktrees(), QStringList());
+        QCOMPARE(branches(m_root.filePath("outer")), outerBranches);
+        QCOMPARE(branches(m_root.filePath("seed")), seedBranches);
     }
 };
 

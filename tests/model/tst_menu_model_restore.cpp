@@ -152,6 +152,37 @@ private Q_SLOTS:
         QCOMPARE(fixture.defaults->storedValue("filters.repositoriesConfigured"), QVariant(true));
     }
 
+    void aRepositoryNameGitHubWouldNotGiveIsNotAdopted_data() {
+        QTest::addColumn<QString>("pullRequestRepository");
+        QTest::addColumn<QString>("listedRepository");
+        QTest::addColumn<bool>("restored");
+
+        QTest::newRow("names GitHub gives") << app << lib << true;
+        QTest::newRow("pull request of the parent folder") << "acme/.." << lib << false;
+        QTest::newRow("pull request of a nested path") << "acme/app/../.." << lib << false;
+        QTest::newRow("pull request without owner") << "app" << lib << false;
+        QTest::newRow("listed repository of the parent folder") << app << "acme/.." << false;
+        QTest::newRow("listed repository with a blank") << app << "acme/lib is:closed" << false;
+    }
+    void aRepositoryNameGitHubWouldNotGiveIsNotAdopted() {
+        QFETCH(QString, pullRequestRepository);
+        QFETCH(QString, listedRepository);
+        QFETCH(bool, restored);
+        ModelFixture fixture;
+        fixture.selectRepositories({app});
+        CachedPullRequestSnapshot snapshot = ModelFixture::snapshotOf(
+            {PullRequestBuilder(app, 1), PullRequestBuilder(pullRequestRepository, 2)}, {app});
+        snapshot.repositories.append(
+            RepositorySummary{listedRepository, std::nullopt, std::nullopt, std::nullopt, false});
+        fixture.writeSnapshot(snapshot);
+
+        const auto model = fixture.makeModel();
+        QCOMPARE(model->hasSnapshot(), restored);
+        QCOMPARE(model->allPullRequests().size(), restored ? 2 : 0);
+        QCOMPARE(model->repositories().size(), restored ? 2 : 0);
+        QCOMPARE(model->state(), restored ? State::loaded() : State::idle());
+    }
+
     void unreadableFilesAreIgnored_data() {
         QTest::addColumn<QByteArray>("contents");
         QTest::newRow("no file") << QByteArray();

@@ -270,20 +270,22 @@ private Q_SLOTS:
     void plainValuesAreTakenAsStored() {
         ModelFixture fixture;
         fixture.defaults->setStoredValue("editor.projectDirectory", QString("  ~/src/projects \n"));
-        fixture.defaults->setStoredValue("filters.repositories",
-                                         QStringList{"b/x", "a/y", "not even a name"});
+        // Names that GitHub would not give a repository are left out, not repaired.
+        fixture.defaults->setStoredValue(
+            "filters.repositories",
+            QStringList{"b/x", "a/y", "not even a name", "octo/..", "a/y is:closed", "../a"});
         fixture.defaults->setStoredValue("notifications.unblocked", true);
         fixture.defaults->setStoredValue("notifications.newPullRequests", true);
         fixture.loginItem->setStatus(LoginItem::Status::enabled);
         const auto model = fixture.makeModel();
 
         QCOMPARE(model->projectDirectory(), QString("  ~/src/projects \n"));
-        QCOMPARE(sorted(model->selectedRepositories()),
-                 (QStringList{"a/y", "b/x", "not even a name"}));
+        QCOMPARE(sorted(model->selectedRepositories()), (QStringList{"a/y", "b/x"}));
         QVERIFY(model->unblockedNotificationsEnabled());
         QVERIFY(model->newPullRequestNotificationsEnabled());
         QVERIFY(model->launchAtLoginEnabled());
         QVERIFY(!fixture.defaults->writtenKeys().contains("editor.projectDirectory"));
+        QVERIFY(!fixture.defaults->writtenKeys().contains("filters.repositories"));
     }
 
     void loginItemStatusesOtherThanEnabledReadAsOff_data() {

@@ -74,7 +74,69 @@ private Q_SLOTS:
             << LoginItem::Status::enabled;
         QTest::newRow("Hidden in a comment")
             << std::optional(head + "# Hidden=true\n") << LoginItem::Status::enabled;
-        QTest::newRow("empty file") << std::optional(QByteArray()) << LoginItem::Status::enabled;
+        QTest::newRow("comment and blank line before the group")
+            << std::optional("# written by hand\n\n" + head) << LoginItem::Status::enabled;
+
+        // Booleans as GLib reads them: "true" and "false" (GLib also takes "1" and "0");
+        // another spelling is no Boolean, and the entry is then no valid entry.
+        QTest::newRow("Hidden=True")
+            << std::optional(head + "Hidden=True\n") << LoginItem::Status::notRegistered;
+        QTest::newRow("Hidden=TRUE")
+            << std::optional(head + "Hidden=TRUE\n") << LoginItem::Status::notRegistered;
+        QTest::newRow("Hidden=1") << std::optional(head + "Hidden=1\n")
+                                  << LoginItem::Status::notRegistered;
+        QTest::newRow("Hidden=yes")
+            << std::optional(head + "Hidden=yes\n") << LoginItem::Status::notRegistered;
+        QTest::newRow("Hidden empty")
+            << std::optional(head + "Hidden=\n") << LoginItem::Status::notRegistered;
+        QTest::newRow("Hidden=0") << std::optional(head + "Hidden=0\n")
+                                  << LoginItem::Status::enabled;
+        QTest::newRow("GNOME switch False")
+            << std::optional(head + "X-GNOME-Autostart-enabled=False\n")
+            << LoginItem::Status::notRegistered;
+        QTest::newRow("GNOME switch 0") << std::optional(head + "X-GNOME-Autostart-enabled=0\n")
+                                        << LoginItem::Status::notRegistered;
+        QTest::newRow("GNOME switch 1")
+            << std::optional(head + "X-GNOME-Autostart-enabled=1\n") << LoginItem::Status::enabled;
+        QTest::newRow("Hidden=true in a second Desktop Entry group")
+            << std::optional(head + "[Desktop Entry]\nHidden=true\n")
+            << LoginItem::Status::notRegistered;
+
+        // What is no desktop entry at all.
+        QTest::newRow("empty file")
+            << std::optional(QByteArray()) << LoginItem::Status::notRegistered;
+        QTest::newRow("garbage bytes")
+            << std::optional(QByteArray("\x7f"
+                                        "ELF\x02\x01\x01\x00\xff\xfe\n\x01\x02",
+                                        13))
+            << LoginItem::Status::notRegistered;
+        QTest::newRow("no group") << std::optional(QByteArray(
+                                         "Type=Application\nExec=\"/usr/bin/brindlecot\"\n"))
+                                  << LoginItem::Status::notRegistered;
+        QTest::newRow("another group first")
+            << std::optional("[Desktop Action Open]\nName=Open\n" + head)
+            << LoginItem::Status::notRegistered;
+        QTest::newRow("group name in another case")
+            << std::optional(QByteArray("[desktop entry]\nType=Application\nExec=brindlecot\n"))
+            << LoginItem::Status::notRegistered;
+        QTest::newRow("a line that is no key")
+            << std::optional(head + "just some words\n") << LoginItem::Status::notRegistered;
+        QTest::newRow("no Type") << std::optional(QByteArray("[Desktop Entry]\nExec=brindlecot\n"))
+                                 << LoginItem::Status::notRegistered;
+        QTest::newRow("a link, not an application")
+            << std::optional(QByteArray(
+                   "[Desktop Entry]\nType=Link\nURL=https://example.invalid\nExec=brindlecot\n"))
+            << LoginItem::Status::notRegistered;
+        QTest::newRow("no Exec") << std::optional(QByteArray(
+                                        "[Desktop Entry]\nType=Application\nName=Brindlecot\n"))
+                                 << LoginItem::Status::notRegistered;
+        QTest::newRow("empty Exec")
+            << std::optional(QByteArray("[Desktop Entry]\nType=Application\nExec=\n"))
+            << LoginItem::Status::notRegistered;
+        QTest::newRow("Exec only in another group")
+            << std::optional(
+                   QByteArray("[Desktop Entry]\nType=Application\n[Desktop Action Open]\nExec=x\n"))
+            << LoginItem::Status::notRegistered;
     }
 
     void statusFollowsTheEntry() {
@@ -125,6 +187,9 @@ private Q_SLOTS:
         QTest::newRow("Hidden=true") << QByteArray("[Desktop Entry]\nExec=old\nHidden=true\n");
         QTest::newRow("GNOME switch off")
             << QByteArray("[Desktop Entry]\nExec=old\nX-GNOME-Autostart-enabled=false\n");
+        QTest::newRow("Hidden=True")
+            << QByteArray("[Desktop Entry]\nType=Application\nExec=old\nHidden=True\n");
+        QTest::newRow("garbage bytes") << QByteArray("\x00\xff\xfe garbage\n", 12);
     }
 
     void registerReplacesAnEntryTheDesktopDisabled() {

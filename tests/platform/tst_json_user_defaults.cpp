@@ -1,6 +1,6 @@
 // The JSON settings store against real files: each kind survives a round trip through the
-// file, reads are strict about kinds, and a damaged file never crashes and is replaced by the
-// next write.
+// file, reads are strict about kinds, values of other kinds survive rewrites, and a damaged
+// file is moved aside unchanged before anything is written.
 
 #include "platform/JsonUserDefaults.h"
 
@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,14 @@ void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(content), content.size());
+}
+
+/// The damaged copies in `folder`, by name.
+QStringList damagedCopies(const QDir& folder) {
+    QStringList names =
+        folder.entryList({QStringLiteral("settings.json.damaged-*")}, QDir::Files | QDir::Hidden);
+    names.sort();
+    return names;
 }
 
 QDateTime utc(const char* text) {
@@ -269,47 +278,167 @@ private Q_SLOTS:
         QCOMPARE(defaults.boolValue(QStringLiteral("other")), true);
     }
 
-    void damagedFileReadsEmptyAndIsReplacedWhole_data() {
+    void damagedFileIsMovedAsideUnchanged_data() {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QStringList>("keptKeys");
 
-        QTest::newRow("not JSON") << QByteArray("filters.status=Open\n") << QStringList{};
-        QTest::newRow("cut short")
-            << QByteArray("{\"flag\": true, \"filters.status\": [\"Op") << QStringList{};
-        QTest::newRow("trailing garbage") << QByteArray("{\"flag\": true} }") << QStringList{};
-        QTest::newRow("array at the top") << QByteArray("[\"flag\", true]") << QStringList{};
-        QTest::newRow("text at the top") << QByteArray("\"flag\"") << QStringList{};
-        QTest::newRow("binary") << QByteArray("\x00\xff\xfe{\x01", 5) << QStringList{};
-        QTest::newRow("empty") << QByteArray() << QStringList{};
-        QTest::newRow("odd kinds are dropped, the rest kept")
-            << QByteArray("{\"flag\": 2.5, \"kept\": \"yes\", \"list\": [true]}")
-            << QStringList{QStringLiteral("kept")};
+        QTest::newRow("trailing comma after a hand edit")
+            << QByteArray("{\n    \"editor.projectDirectory\": \"~/src\",\n    "
+                          "\"filters.repositories\": [\"octo/app\"],\n}\n");
+        QTest::newRow("not JSON") << QByteArray("filters.status=Open\n");
+        QTest::newRow("cut short") << QByteArray("{\"flag\": true, \"filters.status\": [\"Op");
+        QTest::newRow("trailing garbage") << QByteArray("{\"flag\": true} }");
+        QTest::newRow("array at the top") << QByteArray("[\"flag\", true]");
+        QTest::newRow("text at the top") << QByteArray("\"flag\"");
+        QTest::newRow("null at the top") << QByteArray("null");
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe{\x01", 5);
     }
 
-    void damagedFileReadsEmptyAndIsReplacedWhole() {
+    void damagedFileIsMovedAsideUnchanged() {
         QFETCH(QByteArray, content);
-        QFETCH(QStringList, keptKeys);
         const QString path = freshPath();
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QDir folder = QFileInfo(path).dir();
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
         writeFile(path, content);
 
         JsonUserDefaults defaults(path);
-        QCOMPARE(defaults.boolValue(QStringLiteral("flag")), false);
         QVERIFY(!defaults.contains(QStringLiteral("flag")));
-        QVERIFY(!defaults.stringArray(QStringLiteral("filters.status")));
+        QVERIFY(!defaults.stringArray(QStringLiteral("filters.repositories")));
+        // Moved before anything was written, with every byte as it was.
+        const QStringList damaged = damagedCopies(folder);
+        QCOMPARE(damaged.size(), 1);
+        QCOMPARE(fileContent(folder.filePath(damaged.first())), content);
+        QVERIFY(!QFileInfo::exists(path));
+        // Named by the UTC time of the move, in a form that sorts by time.
+        static const QRegularExpression form(
+            QStringLiteral("^settings\\.json\\.damaged-(\\d{8}T\\d{6})Z$"));
+        const QRegularExpressionMatch match = form.match(damaged.first());
+        QVERIFY2(match.hasMatch(), qPrintable(damaged.first()));
+        QDateTime movedAt =
+            QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd'T'HHmmss"));
+        movedAt.setTimeSpec(Qt::UTC);
+        QVERIFY(movedAt.isValid());
+        QVERIFY(qAbs(movedAt.secsTo(QDateTime::currentDateTimeUtc())) < 600);
 
         defaults.setInteger(QStringLiteral("polling.interval"), 60);
+        QCOMPARE(fileObject(path), (QJsonObject{{QStringLiteral("polling.interval"), 60}}));
+        QCOMPARE(damagedCopies(folder), damaged);
+        QCOMPARE(fileContent(folder.filePath(damaged.first())), content);
+    }
 
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(fileContent(path), &error);
-        QCOMPARE(error.error, QJsonParseError::NoError);
-        QVERIFY(document.isObject());
-        QStringList expectedKeys = keptKeys;
-        expectedKeys.append(QStringLiteral("polling.interval"));
-        expectedKeys.sort();
-        QCOMPARE(document.object().keys(), expectedKeys);
-        QCOMPARE(document.object().value(QStringLiteral("polling.interval")), QJsonValue(60));
-        QCOMPARE(defaults.integer(QStringLiteral("polling.interval")), 60);
+    void emptyFileHoldsNoKeysAndStays_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("blank lines") << QByteArray("\n  \n");
+    }
+
+    void emptyFileHoldsNoKeysAndStays() {
+        QFETCH(QByteArray, content);
+        const QString path = freshPath();
+        const QDir folder = QFileInfo(path).dir();
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        writeFile(path, content);
+
+        JsonUserDefaults defaults(path);
+        defaults.setBool(QStringLiteral("flag"), true);
+        QCOMPARE(fileObject(path), (QJsonObject{{QStringLiteral("flag"), true}}));
+        QCOMPARE(damagedCopies(folder), QStringList());
+    }
+
+    void damagedCopiesAreNeverOverwritten() {
+        const QString path = freshPath();
+        const QDir folder = QFileInfo(path).dir();
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        // Earlier copies under every name the next few minutes could give.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QHash<QString, QByteArray> earlier;
+        for (int second = -2; second <= 300; ++second) {
+            const QString name =
+                QStringLiteral("settings.json.damaged-") +
+                now.addSecs(second).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+            earlier.insert(name, "earlier copy " + name.toUtf8());
+            writeFile(folder.filePath(name), earlier.value(name));
+        }
+        writeFile(path, "{\"flag\": true,}");
+
+        JsonUserDefaults defaults(path);
+        defaults.setBool(QStringLiteral("flag"), false);
+
+        for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+            QCOMPARE(fileContent(folder.filePath(it.key())), it.value());
+        QStringList added = damagedCopies(folder);
+        added.removeIf([&earlier](const QString& name) { return earlier.contains(name); });
+        QCOMPARE(added.size(), 1);
+        QVERIFY2(earlier.contains(added.first().chopped(2)) && added.first().endsWith(u"-2"),
+                 qPrintable(added.first()));
+        QCOMPARE(fileContent(folder.filePath(added.first())), QByteArray("{\"flag\": true,}"));
+    }
+
+    void fileDamagedWhileInUseIsKeptToo() {
+        const QString path = freshPath();
+        const QDir folder = QFileInfo(path).dir();
+        JsonUserDefaults defaults(path);
+        defaults.setString(QStringLiteral("editor.projectDirectory"), QStringLiteral("~/src"));
+
+        // A hand edit in another program while the application runs.
+        const QByteArray edited = "{\"editor.projectDirectory\": \"~/work\", \"extra\": 1,,}";
+        writeFile(path, edited);
+        defaults.setBool(QStringLiteral("appearance.darkMode"), true);
+
+        const QStringList damaged = damagedCopies(folder);
+        QCOMPARE(damaged.size(), 1);
+        QCOMPARE(fileContent(folder.filePath(damaged.first())), edited);
+        QVERIFY(fileObject(path).value(QStringLiteral("appearance.darkMode")).toBool());
+    }
+
+    void unknownValuesSurviveRewrites() {
+        const QString path = freshPath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QByteArray stored = R"({
+            "null": null,
+            "fraction": 2.5,
+            "huge": 1e300,
+            "negative fraction": -0.125,
+            "nested": [1, [2, {"a": null, "b": [true, "x"]}], {"c": {}}, []],
+            "array with a number": ["Open", 1],
+            "date that is no date": {"date": "yesterday"},
+            "date with another member": {"date": "2026-05-01T12:00:00Z", "x": 1},
+            "empty object": {},
+            "later.version": {"schema": 7, "columns": ["title", "author"], "wide": false},
+            "filters.status": ["Open"]
+        })";
+        writeFile(path, stored);
+        const QJsonObject original = QJsonDocument::fromJson(stored).object();
+        QVERIFY(!original.isEmpty());
+
+        {
+            JsonUserDefaults defaults(path);
+            for (const QString& key : original.keys()) {
+                if (key != QLatin1String("filters.status"))
+                    QVERIFY2(!defaults.contains(key), qPrintable(key));
+            }
+            QCOMPARE(defaults.stringArray(QStringLiteral("filters.status")),
+                     std::optional<QStringList>(QStringList{QStringLiteral("Open")}));
+            defaults.setBool(QStringLiteral("appearance.darkMode"), true);
+            defaults.remove(QStringLiteral("filters.status"));
+        }
+        QJsonObject expected = original;
+        expected.remove(QStringLiteral("filters.status"));
+        expected.insert(QStringLiteral("appearance.darkMode"), true);
+        QCOMPARE(fileObject(path), expected);
+
+        // And through a second store, which only ever saw the rewritten file.
+        JsonUserDefaults again(path);
+        again.setInteger(QStringLiteral("polling.interval"), 1800);
+        expected.insert(QStringLiteral("polling.interval"), 1800);
+        QCOMPARE(fileObject(path), expected);
+        QCOMPARE(damagedCopies(QFileInfo(path).dir()), QStringList());
+
+        // A write of a known kind takes the key over.
+        again.setString(QStringLiteral("fraction"), QStringLiteral("one half"));
+        QCOMPARE(again.string(QStringLiteral("fraction")),
+                 std::optional<QString>(QStringLiteral("one half")));
+        QCOMPARE(fileObject(path).value(QStringLiteral("fraction")),
+                 QJsonValue(QStringLiteral("one half")));
     }
 
     void overwritingChangesTheKind() {

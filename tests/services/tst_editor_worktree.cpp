@@ -113,6 +113,9 @@ private Q_SLOTS:
     void emptyBranchFailsBeforeAnything();
     void hostileNamesRunNothingAndCreateNothing_data();
     void hostileNamesRunNothingAndCreateNothing();
+    void symlinkOnTheWayToTheWorktreeIsRefused_data();
+    void symlinkOnTheWayToTheWorktreeIsRefused();
+    void symlinkAboveTheCloneIsFollowed();
     void missingCloneFailsAtFetch();
     void readsTheListAndShowRefStatus_data();
     void readsTheListAndShowRefStatus();
@@ -474,6 +477,7 @@ void EditorWorktreeTest::hostileNamesRunNothingAndCreateNothing_data() {
     QTest::newRow("HEAD") << "HEAD";
     QTest::newRow("reflog syntax") << "main@{1}";
     QTest::newRow("lock suffix") << "x.lock";
+    QTest::newRow("at sign alone, git's HEAD") << "@";
 }
 
 void EditorWorktreeTest::hostileNamesRunNothingAndCreateNothing() {
@@ -488,6 +492,59 @@ void EditorWorktreeTest::hostileNamesRunNothingAndCreateNothing() {
     QVERIFY(m_runner->commands.isEmpty());
     QCOMPARE(treeBelow(m_root->path()), before);
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/escape")));
+}
+
+void EditorWorktreeTest::symlinkOnTheWayToTheWorktreeIsRefused_data() {
+    QTest::addColumn<QString>("link");  // below the projects folder
+    QTest::addColumn<bool>("dangling"); // the link's target does not exist
+
+    QTest::newRow("worktrees folder") << ".brindlecot-worktrees" << false;
+    QTest::newRow("the clone's folder in it") << ".brindlecot-worktrees/repo" << false;
+    QTest::newRow("the worktree itself") << ".brindlecot-worktrees/repo/feature-login" << false;
+    QTest::newRow("the worktree itself, dangling")
+        << ".brindlecot-worktrees/repo/feature-login" << true;
+}
+
+void EditorWorktreeTest::symlinkOnTheWayToTheWorktreeIsRefused() {
+    QFETCH(QString, link);
+    QFETCH(bool, dangling);
+    const QString projects = m_root->filePath(QStringLiteral("projects"));
+    const QString outside = m_root->filePath(QStringLiteral("outside"));
+    if (!dangling)
+        QVERIFY(QDir().mkpath(outside));
+    const QString linkPath = projects + QLatin1Char('/') + link;
+    QVERIFY(QDir().mkpath(QFileInfo(linkPath).path()));
+    QVERIFY(QFile::link(outside, linkPath));
+
+    QStringList progress;
+    QString error;
+    QCOMPARE(prepare(QStringLiteral("feature/login"), &progress, &error), QString());
+    QCOMPARE(error,
+             QStringLiteral("The worktree folder %1/.brindlecot-worktrees/repo/feature-login "
+                            "leads outside %1.")
+                 .arg(projects));
+    QVERIFY(progress.isEmpty());
+    QVERIFY(m_runner->commands.isEmpty());
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(outside));
+    else
+        QCOMPARE(treeBelow(outside), QSet<QString>());
+}
+
+void EditorWorktreeTest::symlinkAboveTheCloneIsFollowed() {
+    // A projects folder reached through a symlink (say ~/src pointing to another disk) keeps
+    // its worktrees beside the clone, on the path it was given.
+    const QString linkedProjects = m_root->filePath(QStringLiteral("linked-projects"));
+    QVERIFY(QFile::link(m_root->filePath(QStringLiteral("projects")), linkedProjects));
+    m_clone = linkedProjects + QStringLiteral("/repo");
+    QString error;
+    const QString worktree = prepare(QStringLiteral("feature/login"), nullptr, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(worktree,
+             linkedProjects + QStringLiteral("/.brindlecot-worktrees/repo/feature-login"));
+    QVERIFY(QFileInfo(m_root->filePath(
+                          QStringLiteral("projects/.brindlecot-worktrees/repo/feature-login")))
+                .isDir());
 }
 
 void EditorWorktreeTest::missingCloneFailsAtFetch() {

@@ -15,8 +15,12 @@
 #include <QTimer>
 
 #include <csignal>
+#include <future>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +48,39 @@ private:
     rlimit m_saved{};
 };
 
+/// Waits for a file that some other thread opened for reading to be closed again (inotify's
+/// close-after-read event), so that a test knows that a read in the background has finished.
+class ReadWatch {
+public:
+    explicit ReadWatch(const QString& path)
+        : m_fd(inotify_init1(IN_CLOEXEC)) {
+        if (m_fd >= 0)
+            m_watch =
+                inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE);
+    }
+    ~ReadWatch() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
+
+    /// True once the file was closed after a read; false when that did not happen in time.
+    bool waitForRead(int timeoutMilliseconds) const {
+        if (m_fd < 0 || m_watch < 0)
+            return false;
+        pollfd ready{m_fd, POLLIN, 0};
+        if (::poll(&ready, 1, timeoutMilliseconds) != 1)
+            return false;
+        alignas(inotify_event) char events[4096];
+        return ::read(m_fd, events, sizeof events) > 0;
+    }
+
+private:
+    int m_fd = -1;
+    int m_watch = -1;
+};
+
 } // namespace
 
 class PullRequestDiskCacheTest : public QObject {
@@ -60,6 +97,8 @@ private Q_SLOTS:
     void loadingTheFile_data();
     void loadingTheFile();
     void prefetchIsTakenOnceAndDroppedBySave();
+    void onlyARegularFileIsRead_data();
+    void onlyARegularFileIsRead();
     void saveCreatesTheMissingFolderChain();
     void failedWriteLeavesTheOldFile();
     void folderThatCannotBeCreatedThrows();
@@ -263,28 +302,24 @@ void PullRequestDiskCacheTest::loadingTheFile() {
 }
 
 void PullRequestDiskCacheTest::prefetchIsTakenOnceAndDroppedBySave() {
-    // The file starts as a pipe, so that the prefetch reads exactly what is fed to it before
-    // the file is replaced; a load that read the file again would see the replacement.
+    // Each prefetch is waited for until it has read the file, which is then rewritten: a load
+    // that read the file again would see the rewritten content.
     const QString path = m_dir.filePath(QStringLiteral("prefetch/pull-requests.json"));
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     const PullRequestDiskCache cache(QUrl::fromLocalFile(path));
-    const auto prefetchThroughPipe = [&](int count) {
-        QFile::remove(path);
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        cache.prefetch();
-        QFile pipe(path);
-        QVERIFY(pipe.open(QIODevice::WriteOnly)); // waits for the prefetch to open it
-        pipe.write(sampleSnapshot(count).toJsonBytes());
-        pipe.close();
-        QVERIFY(QFile::remove(path));
-    };
     const auto writeFile = [&](int count) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(sampleSnapshot(count).toJsonBytes());
     };
+    const auto prefetchAndWait = [&](int count) {
+        writeFile(count);
+        const ReadWatch watch(path);
+        cache.prefetch();
+        QVERIFY(watch.waitForRead(60'000));
+    };
 
-    prefetchThroughPipe(2);
+    prefetchAndWait(2);
     writeFile(5);
     std::optional<CachedPullRequestSnapshot> read = cache.load();
     QVERIFY(read);
@@ -304,11 +339,78 @@ void PullRequestDiskCacheTest::prefetchIsTakenOnceAndDroppedBySave() {
     QCOMPARE(other.load()->pullRequests.size(), 1);
 
     // What was read before a save is not the file's content after it.
-    prefetchThroughPipe(2);
+    prefetchAndWait(2);
     cache.save(sampleSnapshot(4));
     read = cache.load();
     QVERIFY(read);
     QCOMPARE(read->pullRequests.size(), 4);
+}
+
+void PullRequestDiskCacheTest::onlyARegularFileIsRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("prefetched");
+    QTest::addColumn<int>("pullRequests"); // -1: no snapshot
+
+    const struct {
+        const char* kind;
+        int pullRequests;
+    } kinds[] = {{"fifo", -1},
+                 {"symlink to a fifo", -1},
+                 {"folder", -1},
+                 {"symlink to a device", -1},
+                 {"symlink to a file", 3}};
+    for (const bool prefetched : {false, true}) {
+        for (const auto& [kind, pullRequests] : kinds)
+            QTest::addRow("%s, %s", kind, prefetched ? "prefetched" : "read at once")
+                << QString::fromLatin1(kind) << prefetched << pullRequests;
+    }
+}
+
+void PullRequestDiskCacheTest::onlyARegularFileIsRead() {
+    QFETCH(QString, kind);
+    QFETCH(bool, prefetched);
+    QFETCH(int, pullRequests);
+
+    const QString folder = m_dir.filePath(QStringLiteral("kinds/%1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/pull-requests.json");
+    const QString fifo = folder + QStringLiteral("/fifo");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString file = folder + QStringLiteral("/saved.json");
+    PullRequestDiskCache(QUrl::fromLocalFile(file)).save(sampleSnapshot(3));
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(QFile::rename(fifo, path));
+    else if (kind == QLatin1String("symlink to a fifo"))
+        QVERIFY(QFile::link(fifo, path));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == QLatin1String("symlink to a device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    else
+        QVERIFY(QFile::link(file, path));
+
+    // The read runs on a thread of its own, so that a read that waits for the FIFO's writer
+    // fails the test instead of hanging it.
+    const PullRequestDiskCache cache(QUrl::fromLocalFile(path));
+    auto read = std::async(std::launch::async, [cache, prefetched] {
+        if (prefetched)
+            cache.prefetch();
+        return cache.load();
+    });
+    if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // Give the waiting reader its writer, and an empty file, so its thread ends.
+        QFile writer(QFileInfo(path).isSymLink() ? fifo : path);
+        (void)writer.open(QIODevice::WriteOnly);
+        writer.close();
+        QFAIL("reading the cache waited on something that is not a regular file");
+    }
+    std::optional<CachedPullRequestSnapshot> snapshot;
+    try {
+        snapshot = read.get();
+    } catch (const DecodingError& error) {
+        QFAIL(qPrintable(QStringLiteral("read as a damaged file: ") + error.message()));
+    }
+    QCOMPARE(snapshot ? int(snapshot->pullRequests.size()) : -1, pullRequests);
 }
 
 void PullRequestDiskCacheTest::saveCreatesTheMissingFolderChain() {

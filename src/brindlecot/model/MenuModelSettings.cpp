@@ -1,6 +1,7 @@
 #include "brindlecot/model/MenuModelSettings.h"
 
 #include "platform/UserDefaults.h"
+#include "pull_request_model/RepositoryName.h"
 
 namespace {
 
@@ -12,6 +13,14 @@ QSet<QString> textSet(const std::optional<QStringList>& texts) {
     if (!texts)
         return {};
     return QSet<QString>(texts->begin(), texts->end());
+}
+
+/// The stored selection, without any name that GitHub would not give a repository: such a
+/// name would reach the search as more than one term, and the editor as a path step.
+QSet<QString> readSelectedRepositories(const UserDefaults& defaults) {
+    QSet<QString> names = textSet(defaults.stringArray(SettingsKey::repositories));
+    names.removeIf([](const QString& name) { return !isRepositoryFullName(name); });
+    return names;
 }
 
 template <typename Filter>
@@ -148,7 +157,7 @@ MenuModelSettings MenuModelSettings::read(UserDefaults& defaults) {
         defaults.boolValue(SettingsKey::unblockedNotifications);
     settings.newPullRequestNotificationsEnabled =
         defaults.boolValue(SettingsKey::newPullRequestNotifications);
-    settings.selectedRepositories = textSet(defaults.stringArray(SettingsKey::repositories));
+    settings.selectedRepositories = readSelectedRepositories(defaults);
     settings.statuses = readStatuses(defaults);
     settings.checks = readChecks(defaults);
     settings.reviewFilters = readReviewFilters(defaults);

@@ -7,6 +7,7 @@
 #include "platform/LoginItem.h"
 #include "platform/LoginItemError.h"
 #include "platform/UserDefaults.h"
+#include "pull_request_model/RepositoryName.h"
 #include "pull_request_model/StackBuilder.h"
 
 #include <QDir>
@@ -24,6 +25,32 @@ QString expandTilde(const QString& path) {
     if (path.startsWith(QLatin1String("~/")))
         return QDir::homePath() + path.mid(1);
     return path;
+}
+
+/// Whether `path` resolves to a folder directly inside the folder `folder` resolves to, so
+/// that neither a path step nor a symlink leads out of it.
+bool liesDirectlyInside(const QString& path, const QString& folder) {
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    const QString resolvedFolder = QFileInfo(folder).canonicalFilePath();
+    return !resolved.isEmpty() && !resolvedFolder.isEmpty() && resolved != resolvedFolder &&
+           QFileInfo(resolved).path() == resolvedFolder;
+}
+
+/// Whether every repository name in the snapshot is one that GitHub gives: the file is read
+/// back from disk, and its names become folder names in the editor flow.
+bool namesOnlyRepositories(const CachedPullRequestSnapshot& snapshot) {
+    const auto allowed = [](const QString& name) { return isRepositoryFullName(name); };
+    for (const PullRequest& pullRequest : snapshot.pullRequests) {
+        if (!allowed(pullRequest.id().repository) || !allowed(pullRequest.head().repository) ||
+            !allowed(pullRequest.base().repository))
+            return false;
+    }
+    for (const RepositorySummary& repository : snapshot.repositories) {
+        if (!allowed(repository.fullName))
+            return false;
+    }
+    return !snapshot.repositoryScope || std::all_of(snapshot.repositoryScope->cbegin(),
+                                                    snapshot.repositoryScope->cend(), allowed);
 }
 
 } // namespace
@@ -98,6 +125,8 @@ void PullRequestMenuModel::restoreSnapshot() {
     if (snapshot.reviewFilters && !snapshot.reviewFilters->isEmpty())
         return;
     if (snapshot.states && *snapshot.states != QSet<PullRequestState>{PullRequestState::open})
+        return;
+    if (!namesOnlyRepositories(snapshot))
         return;
 
     assign(m_allPullRequests, openPullRequests(uniquePullRequests(snapshot.pullRequests)),
@@ -339,10 +368,20 @@ PullRequestMenuModel::openInEditor(PullRequest pullRequest, std::function<void(Q
     if (trimmed.isEmpty())
         co_return QStringLiteral("Open Menu > Repositories and set Project Directory first.");
 
-    const QString clone = QDir(expandTilde(trimmed)).filePath(pullRequest.repositoryName());
+    // The name comes from the server or the cache file: it must name one folder inside the
+    // project directory, never a step out of it.
+    const QString& repository = pullRequest.id().repository;
+    if (!isRepositoryFullName(repository))
+        co_return QStringLiteral("The repository name \"%1\" is not valid.").arg(repository);
+
+    const QString projects = expandTilde(trimmed);
+    const QString clone = QDir(projects).filePath(pullRequest.repositoryName());
     if (!QFileInfo(clone).isDir())
         co_return QStringLiteral("The repository directory does not exist at ") + clone +
             QStringLiteral(".");
+    if (!liesDirectlyInside(clone, projects))
+        co_return QStringLiteral("The repository directory %1 leads outside %2.")
+            .arg(clone, projects);
 
     // Taken before the first suspension: the model may be gone when it resumes.
     const std::stop_token stop = m_lifetime.get_token();

@@ -61,6 +61,29 @@ std::optional<QString> containedWorktreePath(const QString& directory, const QSt
     return path;
 }
 
+/// Whether every folder on the way from the clone's parent folder down to the new worktree
+/// that is already there is the folder its path names, so that no symlink on the way (a
+/// worktrees folder, the clone's folder in it, the worktree itself) leads the worktree
+/// elsewhere. What is not there yet, git creates as plain folders.
+bool staysInPlace(const QString& directory, const QString& worktree) {
+    const QString parent = QFileInfo(normalisedDirectory(directory)).path();
+    const QString canonicalParent = QFileInfo(parent).canonicalFilePath();
+    if (canonicalParent.isEmpty())
+        return true; // with no parent folder there is nothing below it either
+    QString lexical = parent;
+    QString resolved = canonicalParent;
+    for (const QString& step : QDir(parent).relativeFilePath(worktree).split(QLatin1Char('/'))) {
+        lexical = QDir(lexical).filePath(step);
+        resolved = QDir(resolved).filePath(step);
+        const QFileInfo here(lexical);
+        if (!here.exists() && !here.isSymLink())
+            return true;
+        if (here.canonicalFilePath() != resolved)
+            return false;
+    }
+    return true;
+}
+
 std::optional<QString> existingWorktree(const QByteArray& listing, const QString& branch) {
     const QString wanted = QStringLiteral("branch refs/heads/") + branch;
     const QStringList pieces = QString::fromUtf8(listing).split(QChar(u'\0'));
@@ -80,6 +103,9 @@ std::optional<QString> existingWorktree(const QByteArray& listing, const QString
 
 bool EditorWorktree::isAcceptableBranchName(const QString& branch) {
     if (branch.isEmpty() || branch.startsWith(u'-') || branch == QLatin1String("HEAD"))
+        return false;
+    // Inside a repository git reads "@" alone as HEAD, so it would name another branch.
+    if (branch == QLatin1String("@"))
         return false;
     if (branch.contains(QLatin1String("..")) || branch.contains(QLatin1String("@{")))
         return false;
@@ -127,6 +153,11 @@ QCoro::Task<QString> EditorWorktree::prepare(QString directory, QString branch,
     if (!newWorktree) {
         throw ExternalNavigationError(
             QStringLiteral("The head branch \"%1\" is not a valid branch name.").arg(branch));
+    }
+    if (!staysInPlace(directory, *newWorktree)) {
+        throw ExternalNavigationError(
+            QStringLiteral("The worktree folder %1 leads outside %2.")
+                .arg(*newWorktree, QFileInfo(normalisedDirectory(directory)).path()));
     }
     const QString clone = normalisedDirectory(directory);
 

@@ -27,9 +27,10 @@ public:
     ///
     /// Throws ExternalNavigationError: "The pull request has no head branch." for an empty name,
     /// a refusal for a name that git would not accept as a branch name (or that could be read
-    /// as an option, or that would place the worktree elsewhere) — both before any command —
-    /// and check()'s message for a failing command. The runner's errors are rethrown unchanged.
-    /// Nothing is undone on failure.
+    /// as an option or as another branch, or that would place the worktree elsewhere), a
+    /// refusal when a symlink on the way to the new worktree's folder leads out of its place —
+    /// all before any command — and check()'s message for a failing command. The runner's
+    /// errors are rethrown unchanged. Nothing is undone on failure.
     static QCoro::Task<QString> prepare(QString directory, QString branch,
                                         std::shared_ptr<CommandRunning> runner,
                                         std::function<void(QString)> progress,
@@ -41,7 +42,7 @@ public:
     static void check(const CommandResult& result, const QString& action);
 
     /// Whether `branch` is a name git accepts for a new branch (its check-ref-format rules for
-    /// "refs/heads/<branch>", and no leading "-").
+    /// "refs/heads/<branch>", and no leading "-"), other than "@", which git reads as HEAD.
     static bool isAcceptableBranchName(const QString& branch);
 
     /// Where a new worktree of `branch` goes for the clone at `directory` (the layout above).

@@ -21,6 +21,10 @@ const QString fileName = QStringLiteral("pull-requests.json");
 }
 
 std::optional<CachedPullRequestSnapshot> readFile(const QString& path) {
+    // Opening a FIFO would wait for a writer, and a device may never end: only a regular file
+    // (a symlink to one included) can hold a snapshot.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -25,8 +25,10 @@ public:
     /// cannot be created or the file cannot be written; the earlier file then stays as it was.
     void save(const CachedPullRequestSnapshot& snapshot) const;
 
-    /// Reads the file back: nothing when it cannot be opened; throws what decoding its content
-    /// throws (DecodingError). Takes the result of a pending prefetch() of the same file.
+    /// Reads the file back: nothing when it is not a regular file (a FIFO, a folder or a
+    /// device is never opened, so nothing waits) or cannot be opened; throws what decoding its
+    /// content throws (DecodingError). Takes the result of a pending prefetch() of the same
+    /// file.
     std::optional<CachedPullRequestSnapshot> load() const;
 
     /// Starts load() of the file on another thread, for the next load() of that file in this
