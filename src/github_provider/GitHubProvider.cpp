@@ -1,6 +1,7 @@
 #include "github_provider/GitHubProvider.h"
 
 #include "github_provider/GitHubReplyRecords.h"
+#include "github_provider/MessageText.h"
 #include "github_provider/SyslogLogSink.h"
 #include "pull_request_model/JsonDecoding.h"
 #include "pull_request_model/ProviderError.h"
@@ -39,10 +40,6 @@ QLocale naturalOrderLocale() {
     if (locale.language() == QLocale::C)
         return QLocale(QLocale::English, QLocale::UnitedStates);
     return locale;
-}
-
-QString trimmedText(const QByteArray& bytes) {
-    return QString::fromUtf8(bytes).trimmed();
 }
 
 } // namespace
@@ -119,7 +116,7 @@ QCoro::Task<AuthenticationStatus> GitHubProvider::authenticationStatus(std::stop
         co_return AuthenticationStatus::unavailable(u"Could not run gh auth status: "_s + *failure);
 
     if (result.status != 0) {
-        const QString message = trimmedText(result.standardError);
+        const QString message = MessageText::trimmedFromOutput(result.standardError);
         co_return AuthenticationStatus::notAuthenticated(
             message.isEmpty() ? u"GitHub CLI is not logged in."_s : message);
     }
@@ -144,7 +141,7 @@ QCoro::Task<QList<RepositorySummary>> GitHubProvider::repositories(std::stop_tok
     };
     const CommandResult result = co_await runner->run(executable, arguments, stop);
     if (result.status != 0) {
-        const QString message = trimmedText(result.standardError);
+        const QString message = MessageText::trimmedFromOutput(result.standardError);
         throw ProviderError(message.isEmpty() ? u"gh could not load repositories."_s : message);
     }
 

@@ -538,6 +538,17 @@ private Q_SLOTS:
         QTest::newRow("no data") << QList{CommandResult{0, R"({"errors":[]})", {}}}
                                  << u"ProviderError"_s << u"GitHub returned no pull-request data."_s
                                  << 1;
+        QTest::newRow("GraphQL messages bounded")
+            << QList{CommandResult{
+                   0,
+                   QJsonDocument(
+                       QJsonObject{
+                           {u"data"_s, QJsonValue::Null},
+                           {u"errors"_s, QJsonArray{QJsonObject{
+                                             {u"message"_s, u"\x1b[31m"_s + QString(600, u'e')}}}}})
+                       .toJson(),
+                   {}}}
+            << u"ProviderError"_s << QString(499, u'e') + u"…"_s << 2;
         QTest::newRow("next page without cursor")
             << QList{CommandResult{0, searchPage({pullRequestNode(1)}, true, QJsonValue::Null), {}}}
             << u"ProviderError"_s << u"GitHub returned a page without a continuation cursor."_s
