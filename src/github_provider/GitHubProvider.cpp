@@ -9,6 +9,7 @@
 #include <QCollator>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <exception>
@@ -40,6 +41,40 @@ QLocale naturalOrderLocale() {
     if (locale.language() == QLocale::C)
         return QLocale(QLocale::English, QLocale::UnitedStates);
     return locale;
+}
+
+/// What `gh auth status` says about one account: its lines, trimmed, from the one that
+/// begins with a mark ("✓ Logged in to ...", "X Failed to log in to ...") to the blank line
+/// that ends the block.
+struct AccountBlock {
+    QStringList lines;
+
+    bool failed() const { return lines.constFirst().startsWith(u"X "_s); }
+};
+
+bool beginsAccountBlock(const QString& line) {
+    return line.startsWith(u"\u2713 "_s) || line.startsWith(u"X "_s);
+}
+
+/// The first account block of the check's output, which is the active account's (gh lists
+/// it first, with or without "--active"); none when the output has no marked block.
+std::optional<AccountBlock> firstAccountBlock(QStringView text) {
+    // gh prints a few hundred characters per account; the rest of a flood is not read.
+    constexpr qsizetype examinedLength = 64 * 1024;
+    std::optional<AccountBlock> block;
+    for (const QStringView line : qTokenize(text.left(examinedLength), u'\n')) {
+        // Marks and words may come coloured when gh is told to use colours.
+        const QString plain = MessageText::bounded(line).trimmed();
+        if (!block) {
+            if (beginsAccountBlock(plain))
+                block = AccountBlock{{plain}};
+            continue;
+        }
+        if (plain.isEmpty())
+            break;
+        block->lines.append(plain);
+    }
+    return block;
 }
 
 } // namespace
@@ -120,8 +155,16 @@ QCoro::Task<AuthenticationStatus> GitHubProvider::authenticationStatus(std::stop
         co_return AuthenticationStatus::notAuthenticated(
             message.isEmpty() ? u"GitHub CLI is not logged in."_s : message);
     }
-    co_return AuthenticationStatus::authenticated(
-        accountName(QString::fromUtf8(result.standardError + result.standardOutput)));
+    // gh 2.46 exits 0 even when the active account's token is rejected, and lists the other
+    // accounts after it: only the first block speaks for the account in use.
+    const QString text = QString::fromUtf8(result.standardError + result.standardOutput);
+    const std::optional<AccountBlock> block = firstAccountBlock(text);
+    if (!block)
+        co_return AuthenticationStatus::authenticated(accountName(text));
+    if (block->failed())
+        co_return AuthenticationStatus::notAuthenticated(
+            MessageText::bounded(block->lines.join(u'\n')));
+    co_return AuthenticationStatus::authenticated(accountName(block->lines.join(u'\n')));
 }
 
 QCoro::Task<QList<RepositorySummary>> GitHubProvider::repositories(std::stop_token stop) {

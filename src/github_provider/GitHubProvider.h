@@ -74,7 +74,9 @@ public:
 
     /// Runs `gh auth status --hostname <host> --active`, and once more without "--active"
     /// when the installed gh does not know that flag. Never throws: a failed run (time-out,
-    /// launch failure, cancellation) is `unavailable`, a non-zero exit `notAuthenticated`.
+    /// launch failure, cancellation) is `unavailable`, a non-zero exit `notAuthenticated`. On
+    /// exit 0 only the first account block counts (the active account's): one marked as
+    /// failed ("X Failed to log in ...") is `notAuthenticated` with its lines as the message.
     QCoro::Task<AuthenticationStatus> authenticationStatus(std::stop_token stop) override;
 
     /// The user's repositories, one per full name (the later line wins), in natural,

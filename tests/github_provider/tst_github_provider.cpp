@@ -227,6 +227,41 @@ private Q_SLOTS:
         QTest::newRow("the flag text on success is not a rejection")
             << QList{ok("unknown flag: --active account x")} << int(K::authenticated) << u"x"_s
             << 1;
+
+        // gh 2.46 exits 0 when a token is rejected; the first account block is the active one.
+        const QByteArray rejected = "github.com\n"
+                                    "  X Failed to log in to github.com account mona (GH_TOKEN)\n"
+                                    "  - Active account: true\n"
+                                    "  - The token in GH_TOKEN is invalid.\n";
+        const QByteArray valid =
+            "  \xe2\x9c\x93 Logged in to github.com account octocat (hosts.yml)\n"
+            "  - Active account: false\n"
+            "  - Token: ***\n";
+        const QString rejection = u"X Failed to log in to github.com account mona (GH_TOKEN)\n"
+                                  u"- Active account: true\n"
+                                  u"- The token in GH_TOKEN is invalid."_s;
+        QTest::newRow("active account rejected")
+            << QList{ok(rejected)} << int(K::notAuthenticated) << rejection << 1;
+        QTest::newRow("active account rejected, a valid one after it")
+            << QList{ok(rejected + "\n" + valid)} << int(K::notAuthenticated) << rejection << 1;
+        QTest::newRow("active account valid, a rejected one after it")
+            << QList{ok("github.com\n" + valid + "\n" + rejected.mid(11))} << int(K::authenticated)
+            << u"octocat"_s << 1;
+        QTest::newRow("rejected without an account name")
+            << QList{ok("github.com\n  X Failed to log in to github.com using token (GH_TOKEN)\n"
+                        "  - The token in GH_TOKEN is invalid.\n")}
+            << int(K::notAuthenticated)
+            << u"X Failed to log in to github.com using token (GH_TOKEN)\n"
+               u"- The token in GH_TOKEN is invalid."_s
+            << 1;
+        QTest::newRow("coloured marks")
+            << QList{ok("github.com\n  \x1b[31mX\x1b[0m Failed to log in to github.com account "
+                        "\x1b[1mmona\x1b[0m (GH_TOKEN)\n")}
+            << int(K::notAuthenticated)
+            << u"X Failed to log in to github.com account mona (GH_TOKEN)"_s << 1;
+        QTest::newRow("old gh, active account rejected")
+            << QList{failed("unknown flag: --active\n"), ok(rejected + "\n" + valid)}
+            << int(K::notAuthenticated) << rejection << 2;
     }
     void authentication() {
         QFETCH(QList<CommandResult>, results);
