@@ -12,6 +12,7 @@
 #include <QStringTokenizer>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <utility>
 
@@ -88,7 +89,8 @@ GitHubProvider::GitHubProvider(QString host, std::optional<QString> executable,
     , m_executable(std::move(executable))
     , m_runner(std::move(runner))
     , m_ruleCache(std::make_shared<BaseRuleCache>(std::move(clock)))
-    , m_log(log ? std::move(log) : std::make_shared<SyslogLogSink>()) {}
+    , m_log(log ? std::move(log) : std::make_shared<SyslogLogSink>())
+    , m_activeFlagRejected(std::make_shared<std::atomic<bool>>(false)) {}
 
 std::optional<QString> GitHubProvider::findGH(const QProcessEnvironment& environment) {
     return findGH(environment,
@@ -133,14 +135,19 @@ QCoro::Task<AuthenticationStatus> GitHubProvider::authenticationStatus(std::stop
     // Copied so that the call stays sound when the provider goes away while gh runs.
     const QString executable = *m_executable;
     const std::shared_ptr<CommandRunning> runner = m_runner;
-    QStringList arguments{u"auth"_s, u"status"_s, u"--hostname"_s, m_host, u"--active"_s};
+    const std::shared_ptr<std::atomic<bool>> activeFlagRejected = m_activeFlagRejected;
+    QStringList arguments{u"auth"_s, u"status"_s, u"--hostname"_s, m_host};
+    if (!activeFlagRejected->load())
+        arguments.append(u"--active"_s);
 
     CommandResult result;
     std::optional<QString> failure;
     try {
         result = co_await runner->run(executable, arguments, stop);
-        // A gh older than 2.57 rejects "--active"; ask it the question it understands.
-        if (rejectsActiveFlag(result)) {
+        // A gh older than 2.57 rejects "--active"; ask it the question it understands, and
+        // from now on only that one.
+        if (arguments.size() == 5 && rejectsActiveFlag(result)) {
+            activeFlagRejected->store(true);
             arguments.removeLast();
             result = co_await runner->run(executable, arguments, stop);
         }

@@ -292,6 +292,30 @@ private Q_SLOTS:
         QVERIFY(fixture.log->lines.isEmpty());
     }
 
+    void rejectedActiveFlagIsRemembered() {
+        Fixture fixture;
+        fixture.runner->addFailure(1, "unknown flag: --active\n\nUsage:  gh auth status [flags]\n");
+        fixture.runner->addSuccess("Logged in to github.com account octocat");
+        fixture.runner->addSuccess("Logged in to github.com account octocat");
+        fixture.runner->addSuccess("Logged in to github.com account octocat");
+        const QStringList withoutFlag{u"auth"_s, u"status"_s, u"--hostname"_s, u"github.com"_s};
+
+        const auto first = awaitOutcome(fixture.provider.authenticationStatus({}));
+        QCOMPARE(*first.value, AuthenticationStatus::authenticated(u"octocat"_s));
+        QCOMPARE(fixture.runner->calls.size(), 2);
+        const auto second = awaitOutcome(fixture.provider.authenticationStatus({}));
+        QCOMPARE(*second.value, AuthenticationStatus::authenticated(u"octocat"_s));
+        QCOMPARE(fixture.runner->calls.size(), 3);
+        QCOMPARE(fixture.runner->calls.at(2).arguments, withoutFlag);
+
+        // A copy made later knows it too.
+        GitHubProvider copy = fixture.provider;
+        const auto third = awaitOutcome(copy.authenticationStatus({}));
+        QCOMPARE(*third.value, AuthenticationStatus::authenticated(u"octocat"_s));
+        QCOMPARE(fixture.runner->calls.size(), 4);
+        QCOMPARE(fixture.runner->calls.at(3).arguments, withoutFlag);
+    }
+
     void authenticationFailures_data() {
         QTest::addColumn<int>("failure"); // 0 time-out, 1 launch, 2 cancellation
         QTest::addColumn<QString>("message");

@@ -72,6 +72,24 @@ QStringList idsOf(const RecordedRequest& request) {
     return ids;
 }
 
+/// The real runner, with a record of every argument list it was given.
+class RecordingRunner : public CommandRunning {
+public:
+    explicit RecordingRunner(std::chrono::milliseconds timeout)
+        : m_runner(timeout) {}
+
+    QCoro::Task<CommandResult> run(QString executable, QStringList arguments,
+                                   std::stop_token stop) override {
+        calls.append(arguments);
+        return m_runner.run(std::move(executable), std::move(arguments), std::move(stop));
+    }
+
+    QList<QStringList> calls;
+
+private:
+    ProcessCommandRunner m_runner;
+};
+
 /// The login a test token stands for: its text before the first "-" ("mona-good").
 QString loginOf(const RecordedRequest& request) {
     const QByteArray token = request.header("authorization").mid(6); // after "token "
@@ -201,6 +219,25 @@ private Q_SLOTS:
         else
             QCOMPARE(outcome.value->message(), QString(text).replace(u"@"_s, hostsPath));
         QVERIFY(!server().requests().isEmpty());
+    }
+
+    void rejectedActiveFlagIsAskedOnce() {
+        server().setViewerLogin(u"mona"_s);
+        const auto runner = std::make_shared<RecordingRunner>(30s);
+        GitHubProvider checking(u"github.com"_s, GhTestEnvironment::ghPath(), runner, m_log);
+        const QStringList withoutFlag{u"auth"_s, u"status"_s, u"--hostname"_s, u"github.com"_s};
+
+        const auto first = awaitOutcome(checking.authenticationStatus({}));
+        QCOMPARE(*first.value, AuthenticationStatus::authenticated(u"mona"_s));
+        // This gh rejects "--active" and is asked again without it.
+        QCOMPARE(runner->calls.size(), 2);
+        QCOMPARE(runner->calls.at(1), withoutFlag);
+
+        const auto second = awaitOutcome(checking.authenticationStatus({}));
+        QCOMPARE(*second.value, AuthenticationStatus::authenticated(u"mona"_s));
+        QCOMPARE(runner->calls.size(), 3);
+        QCOMPARE(runner->calls.at(2), withoutFlag);
+        QCOMPARE(server().graphQLRequests(u"viewer"_s).size(), 2);
     }
 
     void signedOut() {
