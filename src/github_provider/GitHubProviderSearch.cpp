@@ -100,6 +100,8 @@ QCoro::Task<QList<PullRequest>> GitHubProvider::pullRequests(ReviewerScope revie
     QList<Node> nodes;
     qint64 page = 1;
     std::optional<QString> cursor;
+    // A cursor given twice would lead back to a page already read, and on for ever.
+    QSet<QString> seenCursors;
     for (;;) {
         QStringList arguments{u"api"_s,         u"graphql"_s, u"-f"_s,
                               searchDocument(), u"-f"_s,      u"q="_s + query};
@@ -135,6 +137,9 @@ QCoro::Task<QList<PullRequest>> GitHubProvider::pullRequests(ReviewerScope revie
             break;
         if (!search.pageInfo.endCursor)
             throw ProviderError(u"GitHub returned a page without a continuation cursor."_s);
+        if (seenCursors.contains(*search.pageInfo.endCursor))
+            throw ProviderError(u"GitHub returned a continuation cursor it had already given."_s);
+        seenCursors.insert(*search.pageInfo.endCursor);
         throwIfCancelled(stop);
         cursor = search.pageInfo.endCursor;
         ++page;

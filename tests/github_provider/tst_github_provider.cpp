@@ -597,6 +597,19 @@ private Q_SLOTS:
         QTest::newRow("no data") << QList{CommandResult{0, R"({"errors":[]})", {}}}
                                  << u"ProviderError"_s << u"GitHub returned no pull-request data."_s
                                  << 1;
+        QTest::newRow("cursor given twice in a row")
+            << QList{more, more} << u"ProviderError"_s
+            << u"GitHub returned a continuation cursor it had already given."_s << 3;
+        QTest::newRow("cursor that comes back after another")
+            << QList{more, CommandResult{0, searchPage({pullRequestNode(2)}, true, u"d"_s), {}},
+                     more}
+            << u"ProviderError"_s
+            << u"GitHub returned a continuation cursor it had already given."_s << 4;
+        QTest::newRow("empty cursor given twice")
+            << QList{CommandResult{0, searchPage({pullRequestNode(1)}, true, u""_s), {}},
+                     CommandResult{0, searchPage({pullRequestNode(1)}, true, u""_s), {}}}
+            << u"ProviderError"_s
+            << u"GitHub returned a continuation cursor it had already given."_s << 3;
         QTest::newRow("GraphQL messages bounded")
             << QList{CommandResult{
                    0,

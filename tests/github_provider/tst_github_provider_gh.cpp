@@ -351,6 +351,10 @@ private Q_SLOTS:
         QTest::newRow("no continuation cursor")
             << FakeReply::graphQL(searchData({pullRequestNode(2, u"R"_s)}, true))
             << u"ProviderError"_s << u"GitHub returned a page without a continuation cursor."_s;
+        QTest::newRow("cursor given again")
+            << FakeReply::graphQL(searchData({pullRequestNode(2, u"R"_s)}, true, u"c1"_s))
+            << u"ProviderError"_s
+            << u"GitHub returned a continuation cursor it had already given."_s;
         QTest::newRow("time-out") << FakeReply::hang() << u"ProviderError"_s
                                   << u"GitHub CLI request timed out."_s;
     }
