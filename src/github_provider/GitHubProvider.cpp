@@ -1,6 +1,7 @@
 #include "github_provider/GitHubProvider.h"
 
 #include "github_provider/GitHubReplyRecords.h"
+#include "github_provider/MessageText.h"
 #include "github_provider/SyslogLogSink.h"
 #include "pull_request_model/JsonDecoding.h"
 #include "pull_request_model/ProviderError.h"
@@ -8,8 +9,10 @@
 #include <QCollator>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringTokenizer>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <utility>
 
@@ -41,8 +44,38 @@ QLocale naturalOrderLocale() {
     return locale;
 }
 
-QString trimmedText(const QByteArray& bytes) {
-    return QString::fromUtf8(bytes).trimmed();
+/// What `gh auth status` says about one account: its lines, trimmed, from the one that
+/// begins with a mark ("✓ Logged in to ...", "X Failed to log in to ...") to the blank line
+/// that ends the block.
+struct AccountBlock {
+    QStringList lines;
+
+    bool failed() const { return lines.constFirst().startsWith(u"X "_s); }
+};
+
+bool beginsAccountBlock(const QString& line) {
+    return line.startsWith(u"\u2713 "_s) || line.startsWith(u"X "_s);
+}
+
+/// The first account block of the check's output, which is the active account's (gh lists
+/// it first, with or without "--active"); none when the output has no marked block.
+std::optional<AccountBlock> firstAccountBlock(QStringView text) {
+    // gh prints a few hundred characters per account; the rest of a flood is not read.
+    constexpr qsizetype examinedLength = 64 * 1024;
+    std::optional<AccountBlock> block;
+    for (const QStringView line : qTokenize(text.left(examinedLength), u'\n')) {
+        // Marks and words may come coloured when gh is told to use colours.
+        const QString plain = MessageText::bounded(line).trimmed();
+        if (!block) {
+            if (beginsAccountBlock(plain))
+                block = AccountBlock{{plain}};
+            continue;
+        }
+        if (plain.isEmpty())
+            break;
+        block->lines.append(plain);
+    }
+    return block;
 }
 
 } // namespace
@@ -56,7 +89,8 @@ GitHubProvider::GitHubProvider(QString host, std::optional<QString> executable,
     , m_executable(std::move(executable))
     , m_runner(std::move(runner))
     , m_ruleCache(std::make_shared<BaseRuleCache>(std::move(clock)))
-    , m_log(log ? std::move(log) : std::make_shared<SyslogLogSink>()) {}
+    , m_log(log ? std::move(log) : std::make_shared<SyslogLogSink>())
+    , m_activeFlagRejected(std::make_shared<std::atomic<bool>>(false)) {}
 
 std::optional<QString> GitHubProvider::findGH(const QProcessEnvironment& environment) {
     return findGH(environment,
@@ -101,14 +135,19 @@ QCoro::Task<AuthenticationStatus> GitHubProvider::authenticationStatus(std::stop
     // Copied so that the call stays sound when the provider goes away while gh runs.
     const QString executable = *m_executable;
     const std::shared_ptr<CommandRunning> runner = m_runner;
-    QStringList arguments{u"auth"_s, u"status"_s, u"--hostname"_s, m_host, u"--active"_s};
+    const std::shared_ptr<std::atomic<bool>> activeFlagRejected = m_activeFlagRejected;
+    QStringList arguments{u"auth"_s, u"status"_s, u"--hostname"_s, m_host};
+    if (!activeFlagRejected->load())
+        arguments.append(u"--active"_s);
 
     CommandResult result;
     std::optional<QString> failure;
     try {
         result = co_await runner->run(executable, arguments, stop);
-        // A gh older than 2.57 rejects "--active"; ask it the question it understands.
-        if (rejectsActiveFlag(result)) {
+        // A gh older than 2.57 rejects "--active"; ask it the question it understands, and
+        // from now on only that one.
+        if (arguments.size() == 5 && rejectsActiveFlag(result)) {
+            activeFlagRejected->store(true);
             arguments.removeLast();
             result = co_await runner->run(executable, arguments, stop);
         }
@@ -119,12 +158,20 @@ QCoro::Task<AuthenticationStatus> GitHubProvider::authenticationStatus(std::stop
         co_return AuthenticationStatus::unavailable(u"Could not run gh auth status: "_s + *failure);
 
     if (result.status != 0) {
-        const QString message = trimmedText(result.standardError);
+        const QString message = MessageText::trimmedFromOutput(result.standardError);
         co_return AuthenticationStatus::notAuthenticated(
             message.isEmpty() ? u"GitHub CLI is not logged in."_s : message);
     }
-    co_return AuthenticationStatus::authenticated(
-        accountName(QString::fromUtf8(result.standardError + result.standardOutput)));
+    // gh 2.46 exits 0 even when the active account's token is rejected, and lists the other
+    // accounts after it: only the first block speaks for the account in use.
+    const QString text = QString::fromUtf8(result.standardError + result.standardOutput);
+    const std::optional<AccountBlock> block = firstAccountBlock(text);
+    if (!block)
+        co_return AuthenticationStatus::authenticated(accountName(text));
+    if (block->failed())
+        co_return AuthenticationStatus::notAuthenticated(
+            MessageText::bounded(block->lines.join(u'\n')));
+    co_return AuthenticationStatus::authenticated(accountName(block->lines.join(u'\n')));
 }
 
 QCoro::Task<QList<RepositorySummary>> GitHubProvider::repositories(std::stop_token stop) {
@@ -144,7 +191,7 @@ QCoro::Task<QList<RepositorySummary>> GitHubProvider::repositories(std::stop_tok
     };
     const CommandResult result = co_await runner->run(executable, arguments, stop);
     if (result.status != 0) {
-        const QString message = trimmedText(result.standardError);
+        const QString message = MessageText::trimmedFromOutput(result.standardError);
         throw ProviderError(message.isEmpty() ? u"gh could not load repositories."_s : message);
     }
 

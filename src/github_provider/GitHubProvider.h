@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -73,8 +74,11 @@ public:
                                          const QStringList& fixedPlaces);
 
     /// Runs `gh auth status --hostname <host> --active`, and once more without "--active"
-    /// when the installed gh does not know that flag. Never throws: a failed run (time-out,
-    /// launch failure, cancellation) is `unavailable`, a non-zero exit `notAuthenticated`.
+    /// when the installed gh does not know that flag; once gh has rejected it, this provider
+    /// and its copies leave it out from then on. Never throws: a failed run (time-out, launch
+    /// failure, cancellation) is `unavailable`, a non-zero exit `notAuthenticated`. On exit 0
+    /// only the first account block counts (the active account's): one marked as failed
+    /// ("X Failed to log in ...") is `notAuthenticated` with its lines as the message.
     QCoro::Task<AuthenticationStatus> authenticationStatus(std::stop_token stop) override;
 
     /// The user's repositories, one per full name (the later line wins), in natural,
@@ -122,4 +126,6 @@ private:
     std::shared_ptr<CommandRunning> m_runner;
     std::shared_ptr<BaseRuleCache> m_ruleCache;
     std::shared_ptr<LogSink> m_log;
+    /// Set once gh has answered "unknown flag: --active"; shared by copies.
+    std::shared_ptr<std::atomic<bool>> m_activeFlagRejected;
 };

@@ -3,6 +3,7 @@
 #include "github_provider/GitHubProvider.h"
 
 #include "github_provider/GitHubReplyRecords.h"
+#include "github_provider/MessageText.h"
 #include "pull_request_model/CancellationError.h"
 #include "pull_request_model/ProviderError.h"
 
@@ -32,11 +33,12 @@ bool precedesInPlainOrder(const QString& left, const QString& right) {
                                         rightPoints.cbegin(), rightPoints.cend());
 }
 
+/// GitHub's error messages, one a line, bounded: a reply may carry any number of any length.
 QString joinedMessages(const auto& failures) {
     QStringList messages;
     for (const auto& failure : failures)
         messages.append(failure.message);
-    return messages.join(u'\n');
+    return MessageText::bounded(messages.join(u'\n'));
 }
 
 class SearchTrace {
@@ -98,6 +100,8 @@ QCoro::Task<QList<PullRequest>> GitHubProvider::pullRequests(ReviewerScope revie
     QList<Node> nodes;
     qint64 page = 1;
     std::optional<QString> cursor;
+    // A cursor given twice would lead back to a page already read, and on for ever.
+    QSet<QString> seenCursors;
     for (;;) {
         QStringList arguments{u"api"_s,         u"graphql"_s, u"-f"_s,
                               searchDocument(), u"-f"_s,      u"q="_s + query};
@@ -108,7 +112,7 @@ QCoro::Task<QList<PullRequest>> GitHubProvider::pullRequests(ReviewerScope revie
         const auto pageStart = std::chrono::steady_clock::now();
         const CommandResult result = co_await runner->run(executable, arguments, stop);
         if (result.status != 0) {
-            const QString message = QString::fromUtf8(result.standardError).trimmed();
+            const QString message = MessageText::trimmedFromOutput(result.standardError);
             throw ProviderError(message.isEmpty() ? u"gh could not load pull requests."_s
                                                   : message);
         }
@@ -133,6 +137,9 @@ QCoro::Task<QList<PullRequest>> GitHubProvider::pullRequests(ReviewerScope revie
             break;
         if (!search.pageInfo.endCursor)
             throw ProviderError(u"GitHub returned a page without a continuation cursor."_s);
+        if (seenCursors.contains(*search.pageInfo.endCursor))
+            throw ProviderError(u"GitHub returned a continuation cursor it had already given."_s);
+        seenCursors.insert(*search.pageInfo.endCursor);
         throwIfCancelled(stop);
         cursor = search.pageInfo.endCursor;
         ++page;
@@ -194,7 +201,7 @@ GitHubProvider::loadBaseRules(QList<Node> nodes, QString executable,
         }
         const CommandResult result = co_await runner->run(executable, arguments, stop);
         if (result.status != 0)
-            throw ProviderError(QString::fromUtf8(result.standardError));
+            throw ProviderError(MessageText::fromOutput(result.standardError));
 
         const BaseRulesEnvelope envelope = BaseRulesEnvelope::decode(result.standardOutput);
         if (envelope.errors && !envelope.errors->isEmpty())

@@ -10,10 +10,15 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <coroutine>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <utility>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -79,6 +84,8 @@ struct RunState {
     EarlyEnd earlyEnd = EarlyEnd::none;
     bool exited = false;
     bool killDue = false;
+    /// The child's process group (its pid), once it has started.
+    pid_t group = 0;
     std::optional<QString> launchError;
     std::optional<QString> readError;
 };
@@ -90,6 +97,26 @@ struct DeleteLater {
 };
 
 template <typename T> using LaterPointer = std::unique_ptr<T, DeleteLater>;
+
+/// Sends `signal` to every process of the child's group (the child made it, with its own
+/// session, before the program started). Only when the group cannot be reached, the child
+/// alone gets it.
+void signalGroup(pid_t group, QProcess* child, int signal) {
+    if (group > 0 && ::kill(-group, signal) == 0)
+        return;
+    if (child->state() == QProcess::NotRunning)
+        return;
+    if (signal == SIGKILL)
+        child->kill();
+    else
+        child->terminate();
+}
+
+/// Whether any process of the group is left. The group's id stays taken while it has a
+/// member, so it names no other group before this says it is empty.
+bool groupIsAlive(pid_t group) {
+    return group > 0 && (::kill(-group, 0) == 0 || errno == EPERM);
+}
 
 LaterPointer<QTimer> makeSingleShot(std::chrono::milliseconds interval) {
     LaterPointer<QTimer> timer(new QTimer);
@@ -119,12 +146,18 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(QString executable, QString
     process->setProgram(executable);
     process->setArguments(arguments);
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    // The child leads a session and process group of its own, so that ending the run can
+    // reach everything it started; nothing else of its inheritance changes.
+    process->setChildProcessModifier([] { ::setsid(); });
     QProcess* child = process.get();
     QObject::connect(child, &QProcess::readyReadStandardOutput, child,
                      [state, child] { state->standardOutput += child->readAllStandardOutput(); });
     QObject::connect(child, &QProcess::readyReadStandardError, child,
                      [state, child] { state->standardError += child->readAllStandardError(); });
-    QObject::connect(child, &QProcess::started, child, [state] { state->wakeup.notify(); });
+    QObject::connect(child, &QProcess::started, child, [state, child] {
+        state->group = pid_t(child->processId());
+        state->wakeup.notify();
+    });
     QObject::connect(child, &QProcess::finished, child, [state] {
         state->exited = true;
         state->wakeup.notify();
@@ -168,16 +201,25 @@ QCoro::Task<CommandResult> ProcessCommandRunner::run(QString executable, QString
     child->start();
 
     bool terminationRequested = false;
-    while (!state->exited && !state->launchError) {
+    bool groupKilled = false;
+    for (;;) {
         // A child started after the run was told to end is terminated as soon as it runs.
         const bool mustEnd = state->earlyEnd != EarlyEnd::none;
         if (mustEnd && !terminationRequested && child->state() == QProcess::Running) {
-            child->terminate();
+            signalGroup(state->group, child, SIGTERM);
             terminationRequested = true;
             killTimer->start();
         }
-        if (std::exchange(state->killDue, false) && child->state() != QProcess::NotRunning)
-            child->kill();
+        if (std::exchange(state->killDue, false)) {
+            signalGroup(state->group, child, SIGKILL);
+            groupKilled = true;
+        }
+        if (state->launchError)
+            break;
+        // What the child started may outlive it and ignore the termination request: the run
+        // ends when nothing of the group is left, or once the group has been killed.
+        if (state->exited && (!terminationRequested || groupKilled || !groupIsAlive(state->group)))
+            break;
         co_await state->wakeup.next();
     }
     timeoutTimer->stop();

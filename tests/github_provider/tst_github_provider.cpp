@@ -227,6 +227,41 @@ private Q_SLOTS:
         QTest::newRow("the flag text on success is not a rejection")
             << QList{ok("unknown flag: --active account x")} << int(K::authenticated) << u"x"_s
             << 1;
+
+        // gh 2.46 exits 0 when a token is rejected; the first account block is the active one.
+        const QByteArray rejected = "github.com\n"
+                                    "  X Failed to log in to github.com account mona (GH_TOKEN)\n"
+                                    "  - Active account: true\n"
+                                    "  - The token in GH_TOKEN is invalid.\n";
+        const QByteArray valid =
+            "  \xe2\x9c\x93 Logged in to github.com account octocat (hosts.yml)\n"
+            "  - Active account: false\n"
+            "  - Token: ***\n";
+        const QString rejection = u"X Failed to log in to github.com account mona (GH_TOKEN)\n"
+                                  u"- Active account: true\n"
+                                  u"- The token in GH_TOKEN is invalid."_s;
+        QTest::newRow("active account rejected")
+            << QList{ok(rejected)} << int(K::notAuthenticated) << rejection << 1;
+        QTest::newRow("active account rejected, a valid one after it")
+            << QList{ok(rejected + "\n" + valid)} << int(K::notAuthenticated) << rejection << 1;
+        QTest::newRow("active account valid, a rejected one after it")
+            << QList{ok("github.com\n" + valid + "\n" + rejected.mid(11))} << int(K::authenticated)
+            << u"octocat"_s << 1;
+        QTest::newRow("rejected without an account name")
+            << QList{ok("github.com\n  X Failed to log in to github.com using token (GH_TOKEN)\n"
+                        "  - The token in GH_TOKEN is invalid.\n")}
+            << int(K::notAuthenticated)
+            << u"X Failed to log in to github.com using token (GH_TOKEN)\n"
+               u"- The token in GH_TOKEN is invalid."_s
+            << 1;
+        QTest::newRow("coloured marks")
+            << QList{ok("github.com\n  \x1b[31mX\x1b[0m Failed to log in to github.com account "
+                        "\x1b[1mmona\x1b[0m (GH_TOKEN)\n")}
+            << int(K::notAuthenticated)
+            << u"X Failed to log in to github.com account mona (GH_TOKEN)"_s << 1;
+        QTest::newRow("old gh, active account rejected")
+            << QList{failed("unknown flag: --active\n"), ok(rejected + "\n" + valid)}
+            << int(K::notAuthenticated) << rejection << 2;
     }
     void authentication() {
         QFETCH(QList<CommandResult>, results);
@@ -255,6 +290,30 @@ private Q_SLOTS:
         if (runs == 2)
             QCOMPARE(fixture.runner->calls.at(1).arguments, first.mid(0, 4));
         QVERIFY(fixture.log->lines.isEmpty());
+    }
+
+    void rejectedActiveFlagIsRemembered() {
+        Fixture fixture;
+        fixture.runner->addFailure(1, "unknown flag: --active\n\nUsage:  gh auth status [flags]\n");
+        fixture.runner->addSuccess("Logged in to github.com account octocat");
+        fixture.runner->addSuccess("Logged in to github.com account octocat");
+        fixture.runner->addSuccess("Logged in to github.com account octocat");
+        const QStringList withoutFlag{u"auth"_s, u"status"_s, u"--hostname"_s, u"github.com"_s};
+
+        const auto first = awaitOutcome(fixture.provider.authenticationStatus({}));
+        QCOMPARE(*first.value, AuthenticationStatus::authenticated(u"octocat"_s));
+        QCOMPARE(fixture.runner->calls.size(), 2);
+        const auto second = awaitOutcome(fixture.provider.authenticationStatus({}));
+        QCOMPARE(*second.value, AuthenticationStatus::authenticated(u"octocat"_s));
+        QCOMPARE(fixture.runner->calls.size(), 3);
+        QCOMPARE(fixture.runner->calls.at(2).arguments, withoutFlag);
+
+        // A copy made later knows it too.
+        GitHubProvider copy = fixture.provider;
+        const auto third = awaitOutcome(copy.authenticationStatus({}));
+        QCOMPARE(*third.value, AuthenticationStatus::authenticated(u"octocat"_s));
+        QCOMPARE(fixture.runner->calls.size(), 4);
+        QCOMPARE(fixture.runner->calls.at(3).arguments, withoutFlag);
     }
 
     void authenticationFailures_data() {
@@ -538,6 +597,30 @@ private Q_SLOTS:
         QTest::newRow("no data") << QList{CommandResult{0, R"({"errors":[]})", {}}}
                                  << u"ProviderError"_s << u"GitHub returned no pull-request data."_s
                                  << 1;
+        QTest::newRow("cursor given twice in a row")
+            << QList{more, more} << u"ProviderError"_s
+            << u"GitHub returned a continuation cursor it had already given."_s << 3;
+        QTest::newRow("cursor that comes back after another")
+            << QList{more, CommandResult{0, searchPage({pullRequestNode(2)}, true, u"d"_s), {}},
+                     more}
+            << u"ProviderError"_s
+            << u"GitHub returned a continuation cursor it had already given."_s << 4;
+        QTest::newRow("empty cursor given twice")
+            << QList{CommandResult{0, searchPage({pullRequestNode(1)}, true, u""_s), {}},
+                     CommandResult{0, searchPage({pullRequestNode(1)}, true, u""_s), {}}}
+            << u"ProviderError"_s
+            << u"GitHub returned a continuation cursor it had already given."_s << 3;
+        QTest::newRow("GraphQL messages bounded")
+            << QList{CommandResult{
+                   0,
+                   QJsonDocument(
+                       QJsonObject{
+                           {u"data"_s, QJsonValue::Null},
+                           {u"errors"_s, QJsonArray{QJsonObject{
+                                             {u"message"_s, u"\x1b[31m"_s + QString(600, u'e')}}}}})
+                       .toJson(),
+                   {}}}
+            << u"ProviderError"_s << QString(499, u'e') + u"…"_s << 2;
         QTest::newRow("next page without cursor")
             << QList{CommandResult{0, searchPage({pullRequestNode(1)}, true, QJsonValue::Null), {}}}
             << u"ProviderError"_s << u"GitHub returned a page without a continuation cursor."_s

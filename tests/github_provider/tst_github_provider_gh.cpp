@@ -9,6 +9,7 @@
 #include "pull_request_model/ProviderError.h"
 #include "support/github/GhTestEnvironment.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -71,6 +72,30 @@ QStringList idsOf(const RecordedRequest& request) {
     return ids;
 }
 
+/// The real runner, with a record of every argument list it was given.
+class RecordingRunner : public CommandRunning {
+public:
+    explicit RecordingRunner(std::chrono::milliseconds timeout)
+        : m_runner(timeout) {}
+
+    QCoro::Task<CommandResult> run(QString executable, QStringList arguments,
+                                   std::stop_token stop) override {
+        calls.append(arguments);
+        return m_runner.run(std::move(executable), std::move(arguments), std::move(stop));
+    }
+
+    QList<QStringList> calls;
+
+private:
+    ProcessCommandRunner m_runner;
+};
+
+/// The login a test token stands for: its text before the first "-" ("mona-good").
+QString loginOf(const RecordedRequest& request) {
+    const QByteArray token = request.header("authorization").mid(6); // after "token "
+    return QString::fromUtf8(token.left(token.indexOf('-')));
+}
+
 const QString searchFragment = u"search(query:$q"_s;
 const QString rulesFragment = u"nodes(ids:$ids)"_s;
 
@@ -111,6 +136,108 @@ private Q_SLOTS:
         // This gh rejects "--active"; the login comes from the second run without it.
         QCOMPARE(*outcome.value, AuthenticationStatus::authenticated(u"mona"_s));
         QCOMPARE(server().graphQLRequests(u"viewer"_s).size(), 1);
+    }
+
+    void rejectedToken_data() {
+        QTest::addColumn<QByteArray>("environmentToken"); // empty: GH_TOKEN unset
+        QTest::addColumn<QStringList>("storedTokens");    // hosts.yml, active account first
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text"); // the account, or the message ("@": hosts.yml)
+
+        // Tokens are "<login>-<what the server does>": "good", "rest401" (GET / answers 401,
+        // the viewer query still names the login) or "graphql401" (the query answers 401).
+        using K = AuthenticationStatus::Kind;
+        const QString environmentRejected =
+            u"X Failed to log in to github.com account mona (GH_TOKEN)\n"
+            u"- Active account: true\n"
+            u"- The token in GH_TOKEN is invalid."_s;
+        QTest::newRow("one account, rejected") << QByteArray("mona-rest401") << QStringList()
+                                               << int(K::notAuthenticated) << environmentRejected;
+        QTest::newRow("one account, rejected before its login is known")
+            << QByteArray("mona-graphql401") << QStringList() << int(K::notAuthenticated)
+            << u"X Failed to log in to github.com using token (GH_TOKEN)\n"
+               u"- Active account: true\n"
+               u"- The token in GH_TOKEN is invalid."_s;
+        QTest::newRow("GH_TOKEN rejected, stored account valid")
+            << QByteArray("mona-rest401") << QStringList{u"octocat-good"_s}
+            << int(K::notAuthenticated) << environmentRejected;
+        QTest::newRow("GH_TOKEN valid, stored account rejected")
+            << QByteArray("mona-good") << QStringList{u"octocat-rest401"_s} << int(K::authenticated)
+            << u"mona"_s;
+        QTest::newRow("two stored accounts, the active one rejected")
+            << QByteArray() << QStringList{u"mona-rest401"_s, u"octocat-good"_s}
+            << int(K::notAuthenticated)
+            << u"X Failed to log in to github.com account mona (@)\n"
+               u"- Active account: true\n"
+               u"- The token in @ is invalid.\n"
+               u"- To re-authenticate, run: gh auth login -h github.com\n"
+               u"- To forget about this account, run: gh auth logout -h github.com -u mona"_s;
+        QTest::newRow("two stored accounts, the other one rejected")
+            << QByteArray() << QStringList{u"octocat-good"_s, u"mona-rest401"_s}
+            << int(K::authenticated) << u"octocat"_s;
+    }
+    void rejectedToken() {
+        QFETCH(QByteArray, environmentToken);
+        QFETCH(QStringList, storedTokens);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+
+        const QString hostsPath = m_gh->configDirectory() + u"/hosts.yml"_s;
+        if (!storedTokens.isEmpty()) {
+            QByteArray hosts = "github.com:\n    users:\n";
+            for (const QString& token : storedTokens)
+                hosts += "        " + token.section(u'-', 0, 0).toUtf8() +
+                         ":\n            oauth_token: " + token.toUtf8() + '\n';
+            hosts += "    git_protocol: https\n    oauth_token: " + storedTokens.at(0).toUtf8() +
+                     "\n    user: " + storedTokens.at(0).section(u'-', 0, 0).toUtf8() + '\n';
+            QFile file(hostsPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(hosts);
+        }
+        if (environmentToken.isEmpty())
+            m_gh->signOut();
+        else
+            m_gh->signIn(environmentToken);
+
+        server().route(u"GET"_s, u"/"_s, [](const RecordedRequest& request) {
+            if (request.header("authorization").endsWith("-rest401"))
+                return FakeReply::restError(401, u"Bad credentials"_s);
+            return FakeReply::json(QJsonObject{}).withHeader("X-OAuth-Scopes", "repo, read:org");
+        });
+        server().routeGraphQL(u"UserCurrent"_s, [](const RecordedRequest& request) {
+            if (request.header("authorization").endsWith("-graphql401"))
+                return FakeReply::restError(401, u"Bad credentials"_s);
+            return FakeReply::graphQL(
+                QJsonObject{{u"viewer"_s, QJsonObject{{u"login"_s, loginOf(request)}}}});
+        });
+
+        const auto outcome = awaitOutcome(provider()->authenticationStatus({}));
+        QVERIFY(outcome.value);
+        QCOMPARE(int(outcome.value->kind()), kind);
+        if (kind == int(AuthenticationStatus::Kind::authenticated))
+            QCOMPARE(outcome.value->account(), std::optional<QString>(text));
+        else
+            QCOMPARE(outcome.value->message(), QString(text).replace(u"@"_s, hostsPath));
+        QVERIFY(!server().requests().isEmpty());
+    }
+
+    void rejectedActiveFlagIsAskedOnce() {
+        server().setViewerLogin(u"mona"_s);
+        const auto runner = std::make_shared<RecordingRunner>(30s);
+        GitHubProvider checking(u"github.com"_s, GhTestEnvironment::ghPath(), runner, m_log);
+        const QStringList withoutFlag{u"auth"_s, u"status"_s, u"--hostname"_s, u"github.com"_s};
+
+        const auto first = awaitOutcome(checking.authenticationStatus({}));
+        QCOMPARE(*first.value, AuthenticationStatus::authenticated(u"mona"_s));
+        // This gh rejects "--active" and is asked again without it.
+        QCOMPARE(runner->calls.size(), 2);
+        QCOMPARE(runner->calls.at(1), withoutFlag);
+
+        const auto second = awaitOutcome(checking.authenticationStatus({}));
+        QCOMPARE(*second.value, AuthenticationStatus::authenticated(u"mona"_s));
+        QCOMPARE(runner->calls.size(), 3);
+        QCOMPARE(runner->calls.at(2), withoutFlag);
+        QCOMPARE(server().graphQLRequests(u"viewer"_s).size(), 2);
     }
 
     void signedOut() {
@@ -224,6 +351,10 @@ private Q_SLOTS:
         QTest::newRow("no continuation cursor")
             << FakeReply::graphQL(searchData({pullRequestNode(2, u"R"_s)}, true))
             << u"ProviderError"_s << u"GitHub returned a page without a continuation cursor."_s;
+        QTest::newRow("cursor given again")
+            << FakeReply::graphQL(searchData({pullRequestNode(2, u"R"_s)}, true, u"c1"_s))
+            << u"ProviderError"_s
+            << u"GitHub returned a continuation cursor it had already given."_s;
         QTest::newRow("time-out") << FakeReply::hang() << u"ProviderError"_s
                                   << u"GitHub CLI request timed out."_s;
     }

@@ -69,6 +69,20 @@ bool processExists(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0;
 }
 
+/// Whether `pid` is still a live process. A dead one that only waits to be reaped by init
+/// (which in a container may never come) counts as gone.
+bool processIsAlive(qint64 pid) {
+    if (!processExists(pid))
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) state ...": the state follows the last ")".
+    const QByteArray line = stat.readAll();
+    const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
+    return state != "Z" && state != "X";
+}
+
 /// Generous: the machine may be loaded, and nothing here waits for the limit unless it fails.
 constexpr int finishWithinMs = 30000;
 
@@ -352,6 +366,57 @@ private Q_SLOTS:
         // Not before the grace period: the child had its chance to exit on its own.
         QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!processExists(readPid(readyFile)));
+    }
+
+    void endingTheRunEndsWhatTheChildStarted_data() {
+        QTest::addColumn<bool>("timeOut"); // else cancelled
+
+        QTest::newRow("time-out") << true;
+        QTest::newRow("cancellation") << false;
+    }
+    void endingTheRunEndsWhatTheChildStarted() {
+        QFETCH(bool, timeOut);
+
+        // The grandchild ignores SIGTERM (and keeps the output pipes open); the child itself
+        // would end on it, leaving the grandchild behind unless its whole group is signalled.
+        const QString pidFile = marker(QStringLiteral("grandchild.pid"));
+        QFile::remove(pidFile);
+        const QString parent =
+            script(QStringLiteral("parent.sh"),
+                   "sh -c 'trap \"\" TERM; echo $$ > \"$1.part\"; mv \"$1.part\" \"$1\"; "
+                   "exec sleep 120' grandchild \"$1\" &\n"
+                   "while [ ! -e \"$1\" ]; do sleep 0.05; done\n"
+                   "sleep 120 & wait");
+        // Long enough for the grandchild to start on a loaded machine; the test waits on it.
+        ProcessCommandRunner runner(timeOut ? 5s : 120s);
+        std::stop_source source;
+        const auto outcome = start(runner, parent, {pidFile}, source.get_token());
+        QTRY_VERIFY_WITH_TIMEOUT(readPid(pidFile) > 0, finishWithinMs);
+        const qint64 grandchild = readPid(pidFile);
+        QVERIFY(processIsAlive(grandchild));
+        if (!timeOut)
+            source.request_stop();
+
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done(), 60000);
+        QCOMPARE(outcome->kind, timeOut ? Outcome::Kind::timedOut : Outcome::Kind::cancelled);
+        QTRY_VERIFY_WITH_TIMEOUT(!processIsAlive(grandchild), finishWithinMs);
+    }
+
+    void childLeadsItsOwnProcessGroup() {
+        ProcessCommandRunner runner(30s);
+        const auto outcome =
+            start(runner, script(QStringLiteral("group.sh"), "echo $$; cat /proc/$$/stat"));
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done(), finishWithinMs);
+        QCOMPARE(outcome->kind, Outcome::Kind::result);
+        const QList<QByteArray> lines = outcome->result.standardOutput.split('\n');
+        const QByteArray pid = lines.value(0);
+        // "pid (name) state ppid pgrp session ...": group and session are the child's own.
+        const QByteArray stat = lines.value(1);
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        QVERIFY2(fields.size() > 3, stat.constData());
+        QCOMPARE(fields.at(2), pid);
+        QCOMPARE(fields.at(3), pid);
+        QVERIFY(pid.toLongLong() != qint64(::getpgrp()));
     }
 
     void launchFailures_data() {
