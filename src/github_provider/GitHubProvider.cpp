@@ -5,6 +5,7 @@
 #include "github_provider/SyslogLogSink.h"
 #include "pull_request_model/JsonDecoding.h"
 #include "pull_request_model/ProviderError.h"
+#include "pull_request_model/RepositoryName.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -204,6 +205,10 @@ QCoro::Task<QList<RepositorySummary>> GitHubProvider::repositories(std::stop_tok
         if (line.isEmpty())
             continue;
         const APIRepository record = APIRepository::decode(line);
+        // A name GitHub does not give would reach the search as more than one term and the
+        // editor as a path step once the user picked it: such a line names no repository.
+        if (!isRepositoryFullName(record.repository))
+            continue;
         RepositorySummary summary{record.repository, record.visibility, record.language,
                                   record.defaultBranch, record.archived};
         const auto slot = slotOf.constFind(record.repository);

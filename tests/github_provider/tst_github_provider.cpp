@@ -378,6 +378,14 @@ private Q_SLOTS:
 {"repository":"owner/Alpha","archived":true}
 )") << QStringList{u"owner/Alpha"_s, u"Owner/beta"_s, u"owner/repo9"_s, u"owner/repo10"_s}
             << QString();
+        QTest::newRow("names GitHub does not give are left out")
+            << QByteArray(R"({"repository":"octo/..","archived":false}
+{"repository":"octo/app","archived":false}
+{"repository":"octo/a b","archived":false}
+{"repository":"octo/x/y","archived":false}
+{"repository":"./app","archived":false}
+)") << QStringList{u"octo/app"_s}
+            << QString();
         QTest::newRow("missing archived")
             << QByteArray("{\"repository\":\"o/a\",\"archived\":false}\n{\"repository\":\"o/b\"}\n")
             << QStringList() << u"archived"_s;
