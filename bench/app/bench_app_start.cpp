@@ -66,18 +66,11 @@ PullRequest pullRequest(int number) {
 }
 
 /// A private HOME whose settings select every cached repository and whose cache holds the
-/// pull requests, taken under those same conditions so that the application adopts it. In a
-/// temporary folder, or in `root` when one is given (which is then kept).
+/// pull requests, taken under those same conditions so that the application adopts it.
 class Home {
 public:
-    explicit Home(const QString& folder = {})
-        : m_root(folder) {
-        if (m_root.isEmpty()) {
-            m_folder.emplace();
-            m_root = m_folder->path();
-        }
-        QDir().mkpath(m_root);
-        const QString root = m_root;
+    Home() {
+        const QString root = m_folder.path();
         for (const char* folder : {"config", "data", "cache", "state", "runtime", "gh"})
             QDir(root).mkpath(QString::fromLatin1(folder));
         QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
@@ -114,7 +107,7 @@ public:
     }
 
     QProcessEnvironment environment(const QString& display) const {
-        const QString root = m_root;
+        const QString root = m_folder.path();
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("HOME"), root);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
@@ -136,8 +129,7 @@ public:
     }
 
 private:
-    std::optional<QTemporaryDir> m_folder;
-    QString m_root;
+    QTemporaryDir m_folder;
 };
 
 /// A private X server for the whole run, when Xvfb is installed.
@@ -316,18 +308,6 @@ BENCHMARK(startToFirstRows)
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    // --write-home=DIR: only lay out the application's home in DIR and print the environment
-    // that starts it there (one NAME=VALUE per line, without a display), for tools that run
-    // the application under this benchmark's conditions.
-    const QString writeHome = QStringLiteral("--write-home=");
-    if (argc == 2 && QString::fromLocal8Bit(argv[1]).startsWith(writeHome)) {
-        const Home home(QString::fromLocal8Bit(argv[1]).mid(writeHome.size()));
-        QProcessEnvironment environment = home.environment(QStringLiteral("-"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        for (const QString& line : environment.toStringList())
-            std::printf("%s\n", qPrintable(line));
-        return 0;
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
