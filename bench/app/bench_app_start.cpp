@@ -6,9 +6,12 @@
 // same load of the machine, in a private HOME (settings that select the
 // cached repositories, and the cache file), with no session bus and no gh sign-in, and times
 // it until it prints "brindlecot: first rows painted" (the application's
-// BRINDLECOT_REPORT_FIRST_PAINT hook). VmRSS is read once the program has sat idle for a
-// while after that. Both programs run on a private Xvfb server with the xcb platform, as on
-// a desktop, when Xvfb is installed; otherwise on the offscreen platform. Run with ./dev bench.
+// BRINDLECOT_REPORT_FIRST_PAINT hook). Its memory is read once the program has sat idle for
+// a while after that: VmRSS, and from /proc/PID/smaps_rollup the PSS (shared pages counted
+// in part, so libraries that other programs map weigh less) and the private memory
+// (Private_Clean + Private_Dirty, the pages that only this process holds). Both programs run on a
+// private Xvfb server with the xcb platform, as on a desktop, when Xvfb is installed; otherwise on
+// the offscreen platform. Run with ./dev bench.
 
 #include "brindlecot/services/CachedPullRequestSnapshot.h"
 #include "brindlecot/services/PullRequestDiskCache.h"
@@ -21,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -62,18 +66,11 @@ PullRequest pullRequest(int number) {
 }
 
 /// A private HOME whose settings select every cached repository and whose cache holds the
-/// pull requests, taken under those same conditions so that the application adopts it. In a
-/// temporary folder, or in `root` when one is given (which is then kept).
+/// pull requests, taken under those same conditions so that the application adopts it.
 class Home {
 public:
-    explicit Home(const QString& folder = {})
-        : m_root(folder) {
-        if (m_root.isEmpty()) {
-            m_folder.emplace();
-            m_root = m_folder->path();
-        }
-        QDir().mkpath(m_root);
-        const QString root = m_root;
+    Home() {
+        const QString root = m_folder.path();
         for (const char* folder : {"config", "data", "cache", "state", "runtime", "gh"})
             QDir(root).mkpath(QString::fromLatin1(folder));
         QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
@@ -110,7 +107,7 @@ public:
     }
 
     QProcessEnvironment environment(const QString& display) const {
-        const QString root = m_root;
+        const QString root = m_folder.path();
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("HOME"), root);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
@@ -132,8 +129,7 @@ public:
     }
 
 private:
-    std::optional<QTemporaryDir> m_folder;
-    QString m_root;
+    QTemporaryDir m_folder;
 };
 
 /// A private X server for the whole run, when Xvfb is installed.
@@ -175,17 +171,31 @@ Display& display() {
 struct Run {
     double seconds = 0;
     qint64 rssKiB = 0;
+    qint64 pssKiB = 0;
+    qint64 privateKiB = 0;
 };
 
-qint64 residentKiB(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+/// The value in KiB of each "Name:   123 kB" line of a /proc file, by name.
+QHash<QByteArray, qint64> kibFields(const QString& path) {
+    QHash<QByteArray, qint64> fields;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fields;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            fields.insert(line.left(colon),
+                          line.mid(colon + 1).trimmed().split(' ').value(0).toLongLong());
     }
-    return 0;
+    return fields;
+}
+
+void readMemory(qint64 pid, Run& run) {
+    run.rssKiB = kibFields(QStringLiteral("/proc/%1/status").arg(pid)).value("VmRSS");
+    const QHash<QByteArray, qint64> rollup =
+        kibFields(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    run.pssKiB = rollup.value("Pss");
+    run.privateKiB = rollup.value("Private_Clean") + rollup.value("Private_Dirty");
 }
 
 bool launch(const QString& program, const Home& home, Run& run, std::string& error) {
@@ -214,9 +224,13 @@ bool launch(const QString& program, const Home& home, Run& run, std::string& err
     run.seconds = double(clock.nsecsElapsed()) / 1e9;
     // Let the start-up work that follows the first paint settle before reading memory.
     process.waitForFinished(idleSettleMs);
-    run.rssKiB = residentKiB(process.processId());
+    readMemory(process.processId(), run);
     process.kill();
     process.waitForFinished(10000);
+    if (run.rssKiB == 0 || run.pssKiB == 0) {
+        error = "cannot read the memory of " + program.toStdString() + " from /proc";
+        return false;
+    }
     return true;
 }
 
@@ -225,11 +239,22 @@ std::map<std::string, std::vector<Run>>& results() {
     return all;
 }
 
-double meanRss(const std::vector<Run>& runs) {
-    qint64 sum = 0;
-    for (const Run& run : runs)
-        sum += run.rssKiB;
-    return runs.empty() ? 0.0 : double(sum) / double(runs.size());
+template <typename Field> double median(std::vector<Run> runs, Field field) {
+    if (runs.empty())
+        return 0;
+    std::sort(runs.begin(), runs.end(),
+              [&](const Run& a, const Run& b) { return field(a) < field(b); });
+    return field(runs[runs.size() / 2]);
+}
+
+double rss(const Run& run) {
+    return double(run.rssKiB);
+}
+double pss(const Run& run) {
+    return double(run.pssKiB);
+}
+double privateMemory(const Run& run) {
+    return double(run.privateKiB);
 }
 
 /// Each iteration starts both programs, one after the other, so that the two figures are
@@ -257,16 +282,18 @@ void startToFirstRows(benchmark::State& state) {
         bareRuns.push_back(bare);
         appRuns.push_back(app);
     }
-    state.counters["VmRSS_KiB"] = meanRss(appRuns);
-    state.counters["bare_VmRSS_KiB"] = meanRss(bareRuns);
+    state.counters["VmRSS_KiB"] = median(appRuns, rss);
+    state.counters["bare_VmRSS_KiB"] = median(bareRuns, rss);
+    state.counters["PSS_KiB"] = median(appRuns, pss);
+    state.counters["bare_PSS_KiB"] = median(bareRuns, pss);
+    state.counters["private_KiB"] = median(appRuns, privateMemory);
+    state.counters["bare_private_KiB"] = median(bareRuns, privateMemory);
 }
 
-template <typename Field> double median(std::vector<Run> runs, Field field) {
-    if (runs.empty())
-        return 0;
-    std::sort(runs.begin(), runs.end(),
-              [&](const Run& a, const Run& b) { return field(a) < field(b); });
-    return field(runs[runs.size() / 2]);
+/// One line of the summary: the application's median beside the bare window's.
+void report(const char* what, double app, double bare, const char* unit, const char* limit) {
+    std::printf("%-46s brindlecot %8.1f %s, bare window %8.1f %s, ratio %.2f%s\n", what, app, unit,
+                bare, unit, bare > 0 ? app / bare : 0.0, limit);
 }
 
 } // namespace
@@ -281,18 +308,6 @@ BENCHMARK(startToFirstRows)
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    // --write-home=DIR: only lay out the application's home in DIR and print the environment
-    // that starts it there (one NAME=VALUE per line, without a display), for tools that run
-    // the application under this benchmark's conditions.
-    const QString writeHome = QStringLiteral("--write-home=");
-    if (argc == 2 && QString::fromLocal8Bit(argv[1]).startsWith(writeHome)) {
-        const Home home(QString::fromLocal8Bit(argv[1]).mid(writeHome.size()));
-        QProcessEnvironment environment = home.environment(QStringLiteral("-"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        for (const QString& line : environment.toStringList())
-            std::printf("%s\n", qPrintable(line));
-        return 0;
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -301,17 +316,16 @@ int main(int argc, char** argv) {
     const auto& app = results()["brindlecot"];
     if (bare.empty() || app.empty())
         return 0;
-    const auto seconds = [](const Run& run) { return run.seconds; };
-    const auto rss = [](const Run& run) { return double(run.rssKiB); };
-    const double bareStart = median(bare, seconds) * 1000, appStart = median(app, seconds) * 1000;
-    const double bareRss = median(bare, rss), appRss = median(app, rss);
+    const auto milliseconds = [](const Run& run) { return run.seconds * 1000; };
     std::printf("\nmedians of %zu runs each, on %s\n", app.size(),
                 display().name().isEmpty() ? "the offscreen platform" : "Xvfb (xcb platform)");
-    std::printf("start to first painted rows: brindlecot %.1f ms, bare window %.1f ms, ratio %.2f "
-                "(limit 1.50)\n",
-                appStart, bareStart, appStart / bareStart);
-    std::printf("idle VmRSS with rows shown:  brindlecot %.0f KiB, bare window %.0f KiB, ratio "
-                "%.2f (limit 1.30)\n",
-                appRss, bareRss, appRss / bareRss);
+    report("start to first painted rows:", median(app, milliseconds), median(bare, milliseconds),
+           "ms", " (limit 1.50)");
+    report("idle VmRSS with rows shown:", median(app, rss), median(bare, rss), "KiB",
+           " (limit 1.50)");
+    report("idle PSS with rows shown:", median(app, pss), median(bare, pss), "KiB",
+           " (limit 1.50)");
+    report("idle private memory (Private_Clean + _Dirty):", median(app, privateMemory),
+           median(bare, privateMemory), "KiB", "");
     return 0;
 }

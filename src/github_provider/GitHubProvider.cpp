@@ -17,8 +17,6 @@
 #include <exception>
 #include <utility>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,7 +26,8 @@ const QString notFoundHint =
 const QString notFound = u"GitHub CLI (gh) was not found."_s;
 
 bool isExecutableFile(const QString& path) {
-    return QFileInfo(path).isFile() && ::access(QFile::encodeName(path).constData(), X_OK) == 0;
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
 }
 
 bool rejectsActiveFlag(const CommandResult& result) {

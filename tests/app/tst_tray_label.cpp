@@ -25,10 +25,16 @@ private Q_SLOTS:
 void TestTrayLabel::iconIsTintedTemplate_data() {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<int>("size");
+    QTest::addColumn<qreal>("ratio");
 
     for (const bool dark : {false, true}) {
         for (const int size : {16, 22, 40, 48}) {
-            QTest::addRow("%s scheme, %d px", dark ? "dark" : "light", size) << dark << size;
+            QTest::addRow("%s scheme, %d px", dark ? "dark" : "light", size) << dark << size << 1.0;
+        }
+        for (const qreal ratio : {1.5, 2.0}) {
+            QTest::addRow("%s scheme, 22 px at %g times the density", dark ? "dark" : "light",
+                          ratio)
+                << dark << 22 << ratio;
         }
     }
 }
@@ -36,6 +42,7 @@ void TestTrayLabel::iconIsTintedTemplate_data() {
 void TestTrayLabel::iconIsTintedTemplate() {
     QFETCH(bool, dark);
     QFETCH(int, size);
+    QFETCH(qreal, ratio);
     QVERIFY2(IconPainter::hasResourceIcon(BrindlecotMenuLabel::iconName()),
              "the bundle has the tray glyph");
 
@@ -44,11 +51,12 @@ void TestTrayLabel::iconIsTintedTemplate() {
     const QColor panel = dark ? QColor(0x24, 0x24, 0x24) : QColor(0xf6, 0xf5, 0xf4);
     QVERIFY(qAbs(tint.lightness() - panel.lightness()) > 128);
 
-    const QImage image = BrindlecotMenuLabel::icon(dark)
-                             .pixmap(size, size)
-                             .toImage()
-                             .convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(image.size(), QSize(size, size));
+    const QPixmap pixmap = BrindlecotMenuLabel::icon(dark).pixmap(QSize(size, size), ratio);
+    // Sharp on a dense panel: as many device pixels as the panel has, no more and no fewer.
+    QCOMPARE(pixmap.devicePixelRatio(), ratio);
+    QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(size, size));
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    size = image.width();
     int opaque = 0;
     int transparent = 0;
     for (int y = 0; y < size; ++y) {

@@ -1,57 +1,35 @@
 #include "brindlecot/ui/IconPainter.h"
 
-#include "brindlecot/ui/AppResources.h"
+#include "brindlecot/ui/IconPixmapCache.h"
 #include "brindlecot/ui/SystemSymbol.h"
-#include "brindlecot/ui/VectorIcon.h"
 
-#include <QGuiApplication>
-#include <QHash>
-#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
 #include <cmath>
 #include <functional>
-#include <memory>
+#include <optional>
 
 namespace {
 
-/// Parsed icons by name; a name whose file is missing or broken maps to null.
-const VectorIcon* parsedIcon(const QString& name) {
-    static QHash<QString, std::shared_ptr<const VectorIcon>> cache;
-    const auto found = cache.constFind(name);
-    if (found != cache.constEnd())
-        return found->get();
-    std::shared_ptr<const VectorIcon> parsed;
-    if (const auto path = AppResources::bundle().resourcePath(name, QStringLiteral("svg"))) {
-        auto icon = std::make_shared<const VectorIcon>(VectorIcon::fromFile(*path));
-        if (icon->isValid())
-            parsed = std::move(icon);
-    }
-    cache.insert(name, parsed);
-    return parsed.get();
-}
-
-void paintRendered(QPainter* painter, const QRectF& rect, const VectorIcon* icon, bool isTemplate,
-                   const QColor& tint) {
-    if (!isTemplate) {
-        icon->paint(painter, rect);
-        return;
-    }
-    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const QSize pixels(qMax(1, int(std::ceil(rect.width() * scale))),
-                       qMax(1, int(std::ceil(rect.height() * scale))));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter imagePainter(&image);
-        imagePainter.setRenderHint(QPainter::Antialiasing);
-        icon->paint(&imagePainter, QRectF(QPointF(0, 0), QSizeF(pixels)));
-        imagePainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        imagePainter.fillRect(image.rect(), tint);
-    }
-    image.setDevicePixelRatio(scale);
-    painter->drawImage(rect, image);
+/// Draws icon `name` stretched to `rect` from the cache, at the pixel ratio of the painter's
+/// device: tinted when `tint` is given, else in its own colours. False, drawing nothing, when
+/// the bundle has no such icon or it does not parse.
+bool paintCached(QPainter* painter, const QRectF& rect, const QString& name,
+                 const std::optional<QColor>& tint) {
+    IconPixmapCache& cache = IconPixmapCache::shared();
+    if (rect.isEmpty())
+        return cache.hasIcon(name);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSize pixels(int(std::ceil(rect.width() * ratio)), int(std::ceil(rect.height() * ratio)));
+    const QPixmap pixmap = cache.pixmap(name, pixels, tint, ratio);
+    if (pixmap.isNull())
+        return false;
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawPixmap(rect, pixmap, QRectF(pixmap.rect()));
+    painter->restore();
+    return true;
 }
 
 /// The fallback symbol: a dashed square around a question mark.
@@ -65,12 +43,9 @@ void paintDashedQuestionMark(QPainter* painter, const QRectF& rect, const QColor
     painter->drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), rect.width() / 6,
                              rect.width() / 6);
     const QString mark = SystemSymbol::resourceName(SystemSymbol::fallbackSymbol());
-    if (const VectorIcon* icon = parsedIcon(mark)) {
-        const qreal side = rect.width() * 0.6;
-        paintRendered(painter,
-                      QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), icon,
-                      true, tint);
-    } else {
+    const qreal side = rect.width() * 0.6;
+    const QRectF markRect(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    if (!paintCached(painter, markRect, mark, tint)) {
         QFont font = painter->font();
         font.setPixelSize(qMax(1, int(rect.height() * 0.6)));
         painter->setFont(font);
@@ -97,10 +72,8 @@ QIcon iconFromPainting(const std::function<void(QPainter*, const QRectF&)>& pain
 
 bool IconPainter::paintResourceIcon(QPainter* painter, const QRectF& rect, const QString& name,
                                     bool isTemplate, const QColor& tint) {
-    if (const VectorIcon* icon = parsedIcon(name)) {
-        paintRendered(painter, rect, icon, isTemplate, tint);
+    if (paintCached(painter, rect, name, isTemplate ? std::optional(tint) : std::nullopt))
         return true;
-    }
     paintSystemSymbol(painter, rect, SystemSymbol::fallbackSymbol(), tint);
     return false;
 }
@@ -108,12 +81,9 @@ bool IconPainter::paintResourceIcon(QPainter* painter, const QRectF& rect, const
 void IconPainter::paintSystemSymbol(QPainter* painter, const QRectF& rect, const QString& symbol,
                                     const QColor& tint) {
     const QString name = SystemSymbol::resourceName(symbol);
-    const VectorIcon* icon = name.isEmpty() ? nullptr : parsedIcon(name);
-    if (icon == nullptr || symbol == SystemSymbol::fallbackSymbol()) {
+    if (symbol == SystemSymbol::fallbackSymbol() || name.isEmpty() ||
+        !paintCached(painter, rect, name, tint))
         paintDashedQuestionMark(painter, rect, tint);
-        return;
-    }
-    paintRendered(painter, rect, icon, true, tint);
 }
 
 QIcon IconPainter::menuIcon(const QString& name, const QColor& tint) {
@@ -133,5 +103,5 @@ QIcon IconPainter::emptyIcon() {
 }
 
 bool IconPainter::hasResourceIcon(const QString& name) {
-    return parsedIcon(name) != nullptr;
+    return IconPixmapCache::shared().hasIcon(name);
 }

@@ -8,12 +8,12 @@
 class QPainter;
 
 /// Draws the bundle's SVG icons. A template icon keeps only its shape, filled with the tint;
-/// any other is drawn in its own colours. Parsed files are kept per path, so repainting a
-/// list costs no disk reads.
+/// any other is drawn in its own colours. The pixmaps come from IconPixmapCache at the pixel
+/// ratio of the painter's device, so repainting a list neither reads nor renders a file.
 class IconPainter {
 public:
     /// Draws icon `name` stretched to `rect`. Gives false, after drawing the fallback symbol,
-    /// when the bundle has no such file or it does not parse.
+    /// when the bundle has no such file or QtSvg cannot read it.
     static bool paintResourceIcon(QPainter* painter, const QRectF& rect, const QString& name,
                                   bool isTemplate, const QColor& tint);
     /// Draws the stand-in of a system symbol in `tint`; an unknown symbol, or one whose file
@@ -28,6 +28,6 @@ public:
     /// The 16 by 16 empty icon slot of an unchecked item.
     static QIcon emptyIcon();
 
-    /// True when the bundle has icon `name` and it parses.
+    /// True when the bundle has icon `name` and QtSvg reads it.
     static bool hasResourceIcon(const QString& name);
 };

@@ -1,11 +1,11 @@
 #include "brindlecot/ui/TemplateIconEngine.h"
 
 #include "brindlecot/ui/IconPainter.h"
+#include "brindlecot/ui/IconPixmapCache.h"
 
 #include <QPainter>
 #include <QPixmap>
 
-#include <cmath>
 #include <utility>
 
 TemplateIconEngine::TemplateIconEngine(QString name, QColor tint, QList<QSize> sizes)
@@ -23,15 +23,18 @@ QPixmap TemplateIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::S
 
 QPixmap TemplateIconEngine::scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State,
                                          qreal scale) {
-    const QSize pixels(qMax(1, int(std::ceil(size.width() * scale))),
-                       qMax(1, int(std::ceil(size.height() * scale))));
+    // QIcon asks for the size in device pixels, and for the ratio the pixmap is to carry.
+    const QSize pixels = size.expandedTo(QSize(1, 1));
+    const QPixmap cached = IconPixmapCache::shared().pixmap(m_name, pixels, m_tint, scale);
+    if (!cached.isNull())
+        return cached;
     QPixmap pixmap(pixels);
+    pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    IconPainter::paintResourceIcon(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)), m_name, true,
-                                   m_tint);
+    IconPainter::paintResourceIcon(&painter, QRectF(QPointF(0, 0), QSizeF(pixels) / scale), m_name,
+                                   true, m_tint);
     painter.end();
-    pixmap.setDevicePixelRatio(scale);
     return pixmap;
 }
 
