@@ -29,7 +29,8 @@ public:
 
     /// Hides the focused window (a dialog's parent window when a dialog has the focus; else the
     /// first shown window that can take the focus; else none), then asks the desktop to open
-    /// `url`. Whether the desktop managed is not checked.
+    /// `url`. Whether the desktop managed is not checked. An address that is not a valid http or
+    /// https one (scheme in any case) is refused with a warning: nothing is hidden or opened.
     static void open(QUrl url);
 
     /// When the running desktop's notification settings are installed (GNOME:
