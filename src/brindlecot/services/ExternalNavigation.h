@@ -22,7 +22,8 @@ public:
     ExternalNavigation() = delete;
 
     /// The desktop services that the hand-overs use, shared by the whole process: by default
-    /// DesktopUrlOpener and GuiWindowService (the application's own windows). Tests set fakes.
+    /// DesktopUrlOpener and GuiWindowService (the application's own windows); the application
+    /// sets a window service that goes through its widgets at start. Tests set fakes.
     /// A null opener means DesktopUrlOpener; a null window service hides and restores nothing.
     static void setServices(std::shared_ptr<UrlOpener> urlOpener,
                             std::shared_ptr<WindowService> windows);
