@@ -5,6 +5,8 @@ class BrindlecotApplication {
 public:
     /// Registers the bundle's fonts (so the first window already uses "Geist"), then installs
     /// the notification delegate on the process's notification center (so it is in place
-    /// before the model can post anything). Main thread, once.
+    /// before the model can post anything), then has every hand-over to another application
+    /// hide and bring back the application's widgets through WidgetWindowService. Main
+    /// thread, once.
     static void initialize();
 };

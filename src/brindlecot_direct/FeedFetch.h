@@ -10,10 +10,21 @@
 
 /// What one GET of the release feed brought back.
 struct FeedAnswer {
+    /// Why a GET brought back no usable answer.
+    enum class Failure {
+        none,
+        /// The transfer failed (which an error status also makes it); `errorText` says why.
+        transfer,
+        /// The server sent the request on from https to a less safe address, which is not
+        /// followed.
+        insecureRedirect,
+        /// The body passed FeedFetch::sizeLimit; reading stopped there and `body` is empty.
+        tooLarge,
+    };
+
     /// The HTTP status, or 0 when no answer came.
     int httpStatus = 0;
-    /// True when the transfer failed (which an error status also makes it); `errorText` says why.
-    bool failed = false;
+    Failure failure = Failure::none;
     QString errorText;
     QByteArray body;
 };
@@ -25,9 +36,12 @@ class FeedFetch {
 public:
     virtual ~FeedFetch() = default;
 
-    /// Starts a GET of `address` that never follows a redirect to a less safe scheme. `done` is
-    /// called once, on this thread's event loop (or from within abort()), unless this object is
-    /// destroyed first.
+    /// The most a feed may hold: a release feed is a few hundred bytes.
+    static constexpr qint64 sizeLimit = 64 * 1024;
+
+    /// Starts a GET of `address` that never follows a redirect to a less safe scheme and that
+    /// stops reading, and fails, once the body passes `sizeLimit`. `done` is called once, on
+    /// this thread's event loop (or from within abort()), unless this object is destroyed first.
     virtual void get(const QUrl& address, const QString& userAgent,
                      std::function<void(const FeedAnswer&)> done) = 0;
     /// Ends the running GET at once; its `done` is called with a failed answer.
@@ -41,5 +55,5 @@ public:
     virtual std::unique_ptr<FeedFetch> create() = 0;
 };
 
-#define FeedFetchModule_iid "app.brindlecot.Brindlecot.FeedFetchModule/1"
+#define FeedFetchModule_iid "app.brindlecot.Brindlecot.FeedFetchModule/2"
 Q_DECLARE_INTERFACE(FeedFetchModule, FeedFetchModule_iid)

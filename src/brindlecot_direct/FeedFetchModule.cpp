@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 namespace {
 
 class NetworkFeedFetch final : public FeedFetch {
@@ -19,17 +21,22 @@ public:
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
         QNetworkReply* reply = m_network.get(request);
+        // The network thread hands over no more than this ahead of our reading, so a feed that
+        // never ends is noticed before it can fill memory.
+        reply->setReadBufferSize(sizeLimit);
         m_reply = reply;
+        const auto body = std::make_shared<Body>();
+        QObject::connect(reply, &QIODevice::readyRead, &m_receiver,
+                         [reply, body] { take(reply, *body); });
         QObject::connect(reply, &QNetworkReply::finished, &m_receiver,
-                         [this, reply, done = std::move(done)] {
+                         [this, reply, body, done = std::move(done)] {
+                             take(reply, *body);
                              FeedAnswer answer;
                              answer.httpStatus =
                                  reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                             answer.failed = reply->error() != QNetworkReply::NoError;
+                             answer.failure = failureOf(*reply, *body);
                              answer.errorText = reply->errorString();
-                             // An aborted reply is closed and has nothing to read.
-                             if (reply->isOpen())
-                                 answer.body = reply->readAll();
+                             answer.body = std::move(body->data);
                              reply->deleteLater();
                              if (m_reply == reply)
                                  m_reply = nullptr;
@@ -43,6 +50,34 @@ public:
     }
 
 private:
+    struct Body {
+        QByteArray data;
+        bool tooLarge = false;
+    };
+
+    /// Reads what has come, up to one byte past the limit; past it, stops the transfer.
+    static void take(QNetworkReply* reply, Body& body) {
+        // An aborted reply is closed and has nothing to read.
+        if (body.tooLarge || !reply->isOpen())
+            return;
+        body.data += reply->read(sizeLimit + 1 - body.data.size());
+        if (body.data.size() <= sizeLimit)
+            return;
+        body.tooLarge = true;
+        body.data.clear();
+        reply->abort();
+    }
+
+    static FeedAnswer::Failure failureOf(const QNetworkReply& reply, const Body& body) {
+        if (body.tooLarge)
+            return FeedAnswer::Failure::tooLarge;
+        if (reply.error() == QNetworkReply::NoError)
+            return FeedAnswer::Failure::none;
+        if (reply.error() == QNetworkReply::InsecureRedirectError)
+            return FeedAnswer::Failure::insecureRedirect;
+        return FeedAnswer::Failure::transfer;
+    }
+
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_reply;
     // Destroyed first: a reply that the manager aborts on its way out calls back no one.

@@ -1,6 +1,7 @@
 #include "brindlecot_direct/UpdateDialog.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -40,5 +41,11 @@ QMessageBox* UpdateDialog::create(const UpdateCheckResult& result,
         box->setStandardButtons(QMessageBox::Ok);
         break;
     }
+    // Versions and reasons come from the feed and the server: never markup, never a link.
+    // QMessageBox makes only its main text plain (setTextFormat), not the informative one, so
+    // every label is made plain once both are in.
+    const QList<QLabel*> labels = box->findChildren<QLabel*>();
+    for (QLabel* label : labels)
+        label->setTextFormat(Qt::PlainText);
     return box;
 }

@@ -116,12 +116,25 @@ UpdateCheckResult Updater::resultOf(const FeedAnswer& answer) const {
     if (m_timedOut)
         return UpdateCheckResult::failure(
             QStringLiteral("The update server did not answer in time."));
+    // Both come with a status that would tell less (200 for the one, 302 or the like for the
+    // other).
+    switch (answer.failure) {
+    case FeedAnswer::Failure::tooLarge:
+        return UpdateCheckResult::failure(QStringLiteral("The update feed is larger than %1 KiB.")
+                                              .arg(FeedFetch::sizeLimit / 1024));
+    case FeedAnswer::Failure::insecureRedirect:
+        return UpdateCheckResult::failure(QStringLiteral(
+            "The update server redirected the check to an address that is not https."));
+    case FeedAnswer::Failure::none:
+    case FeedAnswer::Failure::transfer:
+        break;
+    }
     // An answer with an error status says more than the transfer error it also raises.
     const int status = answer.httpStatus;
     if (status != 0 && status != 200)
         return UpdateCheckResult::failure(
             QStringLiteral("The update server answered with status %1.").arg(status));
-    if (answer.failed)
+    if (answer.failure == FeedAnswer::Failure::transfer)
         return UpdateCheckResult::failure(
             QStringLiteral("Unable to read the update feed: %1").arg(answer.errorText));
     if (status != 200)

@@ -20,7 +20,8 @@ class QTimer;
 /// HTTPS and tells the user in one dialog whether they are up to date, offers the release page
 /// of a newer version ("Download" opens it in the browser, "Later" closes the dialog), or says
 /// why the check failed. It never downloads or installs anything itself. The fetch is done by
-/// a network module loaded on the first check (see FeedFetch.h).
+/// a network module loaded on the first check (see FeedFetch.h); a feed past 64 KiB, or a
+/// redirect from https to plain http, fails the check with its own reason.
 ///
 /// `canCheckForUpdates` is false until `start()`, and false while a check runs.
 class Updater : public QObject {

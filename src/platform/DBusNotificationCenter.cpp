@@ -6,6 +6,7 @@
 #include <QCoroDBusPendingCall>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusServiceWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -72,6 +73,10 @@ void DBusNotificationCenter::listen(QDBusConnection connection) {
                           SLOT(onActionInvoked(uint, QString)));
     m_connection->connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
                           SLOT(onNotificationClosed(uint, uint)));
+    m_serviceWatcher = std::make_unique<QDBusServiceWatcher>(
+        service, *m_connection, QDBusServiceWatcher::WatchForOwnerChange);
+    connect(m_serviceWatcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
+            &DBusNotificationCenter::onServiceOwnerChanged);
 }
 
 QCoro::Task<NotificationCenter::AuthorizationStatus> DBusNotificationCenter::authorizationStatus() {
@@ -154,4 +159,13 @@ void DBusNotificationCenter::onNotificationClosed(uint id, uint reason) {
         return;
     m_idsByIdentifier.remove(found->identifier);
     m_requestsById.erase(found);
+}
+
+void DBusNotificationCenter::onServiceOwnerChanged() {
+    // A new owner counts from scratch: our numbers may now name another program's
+    // notifications.
+    qCInfo(lcNotifications) << "the notification service changed owner; forgetting"
+                            << m_requestsById.size() << "notifications";
+    m_idsByIdentifier.clear();
+    m_requestsById.clear();
 }

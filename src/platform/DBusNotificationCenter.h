@@ -6,7 +6,10 @@
 #include <QHash>
 #include <QObject>
 
+#include <memory>
 #include <optional>
+
+class QDBusServiceWatcher;
 
 /// The notification center over the desktop's org.freedesktop.Notifications service.
 ///
@@ -17,6 +20,10 @@
 /// identifier again replaces the notification posted for it earlier by this process (while
 /// the desktop still shows it). The desktop has no subtitle and no threads: the subtitle is
 /// the body's first line and the thread identifier is not sent.
+///
+/// The numbers that the service gives out are its own: when another program takes over the
+/// service (or it restarts), every remembered number is forgotten, so that neither a click on
+/// someone else's notification nor a replacement reaches a notification that is not ours.
 class DBusNotificationCenter : public QObject, public NotificationCenter {
     Q_OBJECT
 
@@ -38,6 +45,7 @@ public:
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString& actionKey);
     void onNotificationClosed(uint id, uint reason);
+    void onServiceOwnerChanged();
 
 private:
     void remember(const NotificationRequest& request, uint id);
@@ -46,6 +54,7 @@ private:
     void listen(QDBusConnection connection);
 
     std::optional<QDBusConnection> m_connection;
+    std::unique_ptr<QDBusServiceWatcher> m_serviceWatcher;
     NotificationCenterDelegate* m_delegate = nullptr;
     QHash<QString, uint> m_idsByIdentifier;
     QHash<uint, NotificationRequest> m_requestsById;

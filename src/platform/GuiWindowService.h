@@ -8,6 +8,9 @@ class QWindow;
 ///
 /// A window attached to another (a dialog or menu whose transient parent is set) stands for
 /// the window it is attached to, up to the first window attached to none.
+///
+/// It hides and shows the QWindow itself: a widget's window must go through its widget
+/// instead, which a widget application's own service does on top of this one.
 class GuiWindowService : public WindowService {
 public:
     WindowHandle keyWindowOrSheetParent() const override;

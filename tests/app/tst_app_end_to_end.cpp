@@ -2,8 +2,10 @@
 // server with a tray host (trayer), on a private session bus with a stand-in notification
 // service, signed in through the real gh to a fake GitHub. Its tray icon is clicked with
 // xdotool, the popup must open and the fake pull requests must reach the cache file the app
-// writes after its refresh (a screenshot of the open popup is kept under the build tree);
-// a second click and Escape close the popup, and "Quit" in the tray menu ends the app.
+// writes after its refresh (a screenshot of the open popup is kept under the build tree); a
+// click on a row hands its address to a stand-in xdg-open and hides the popup, and the next
+// click on the icon opens it again with its rows; a second click and Escape close the popup,
+// and "Quit" in the tray menu ends the app.
 
 #include "brindlecot/services/CachedPullRequestSnapshot.h"
 #include "platform/JsonUserDefaults.h"
@@ -34,6 +36,9 @@ namespace {
 // Everything here waits for conditions; the limits only bound a machine under heavy load.
 constexpr int startLimit = 120000;
 constexpr int stepLimit = 60000;
+
+// The first row of the list lies under the popup's 45-pixel header and its one-pixel rule.
+constexpr QPoint firstRowOffset{200, 75};
 
 struct Window {
     QString id;
@@ -110,6 +115,12 @@ private:
     std::optional<Window> openPopup();
     /// Right-clicks the icon until its menu shows.
     bool openMenu();
+    /// The picture of `area` once two grabs in a row are equal (its content has settled after
+    /// a refresh); a null image when it never settled. Pictures are taken in this test's own
+    /// folder.
+    QImage settledPicture(const QRect& area);
+    /// What the stand-in xdg-open was given, one argument a line.
+    QByteArray openedAddresses() const;
     void startBackground(QProcess& process, const QString& program, const QStringList& arguments);
     int searchRequests() {
         return int(m_gh->server().graphQLRequests(QStringLiteral("search(")).size());
@@ -123,6 +134,7 @@ private:
     std::unique_ptr<GhTestEnvironment> m_gh;
     std::unique_ptr<FakeNotificationServer> m_notifications;
     QProcessEnvironment m_environment;
+    QString m_openedRecord;
 };
 
 void TestAppEndToEnd::startBackground(QProcess& process, const QString& program,
@@ -199,11 +211,24 @@ void TestAppEndToEnd::initTestCase() {
                             {QStringLiteral("octo/widgets")});
     settings.setBool(QStringLiteral("filters.repositoriesConfigured"), true);
 
+    // The desktop's address opener, in place of the browser: it notes what it is given.
+    const QDir home(qEnvironmentVariable("HOME"));
+    QVERIFY(home.mkpath(QStringLiteral("bin")));
+    m_openedRecord = home.filePath(QStringLiteral("opened-addresses"));
+    QFile opener(home.filePath(QStringLiteral("bin/xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + m_openedRecord.toLocal8Bit() + "'\n");
+    opener.close();
+    QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner));
+
     // What the application and the X tools see: this test's HOME, bus, gh set-up and display.
     m_environment = QProcessEnvironment::systemEnvironment();
     m_environment.insert(QStringLiteral("DISPLAY"), m_display);
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    m_environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
+    m_environment.insert(QStringLiteral("PATH"),
+                         home.filePath(QStringLiteral("bin")) +
+                             QStringLiteral(":/usr/local/bin:/usr/bin:/bin"));
     m_environment.remove(QStringLiteral("BRINDLECOT_REPORT_FIRST_PAINT"));
 
     startBackground(m_trayHost, QStringLiteral("trayer"),
@@ -376,6 +401,27 @@ bool TestAppEndToEnd::openMenu() {
     return false;
 }
 
+QImage TestAppEndToEnd::settledPicture(const QRect& area) {
+    const QString picture =
+        QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("screen.png"));
+    QImage previous;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < stepLimit) {
+        const QImage current = grabScreen(picture).copy(area);
+        if (!current.isNull() && current == previous)
+            return current;
+        previous = current;
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+QByteArray TestAppEndToEnd::openedAddresses() const {
+    QFile record(m_openedRecord);
+    return record.open(QIODevice::ReadOnly) ? record.readAll() : QByteArray();
+}
+
 static int distinctColours(const QImage& image) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 2) {
@@ -405,30 +451,36 @@ void TestAppEndToEnd::trayIconOpensRowsAndQuitEnds() {
     const int searchesAfterFirstOpening = searchRequests();
     QVERIFY(searchesAfterFirstOpening >= 1);
 
-    // The refresh has written its result; its repaint follows: wait for two equal pictures in
-    // a row of the popup above its footer (whose "Updated" time ticks). Pictures are taken in
-    // this test's own folder; the last one is kept under the build tree.
-    const QString picture =
-        QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("screen.png"));
+    // The refresh has written its result; its repaint follows: wait for the popup above its
+    // footer (whose "Updated" time ticks) to settle. The picture is kept under the build tree.
     const QRect aboveFooter = shown->geometry.adjusted(0, 0, 0, -40);
-    QImage previous;
-    bool settled = false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!settled && waited.elapsed() < stepLimit) {
-        const QImage current = grabScreen(picture).copy(aboveFooter);
-        settled = !current.isNull() && current == previous;
-        previous = current;
-        if (!settled)
-            QTest::qWait(100);
-    }
-    QVERIFY2(settled, "the popup's picture settles");
+    const QImage rows = settledPicture(aboveFooter);
+    QVERIFY2(!rows.isNull(), "the popup's picture settles");
     const QString kept = QDir(qEnvironmentVariable("BRINDLECOT_BINARY_DIR"))
                              .filePath(QStringLiteral("tests/app/end-to-end-popup.png"));
     QFile::remove(kept);
-    QVERIFY(QFile::copy(picture, kept));
+    QVERIFY(QFile::copy(QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("screen.png")),
+                        kept));
     // Rows of text drawn with antialiasing give many shades; an empty surface gives a few.
-    QVERIFY2(distinctColours(previous) > 24, "the popup shows rows");
+    QVERIFY2(distinctColours(rows) > 24, "the popup shows rows");
+
+    // A click on the first row (the most recently updated pull request) hands its address to
+    // the desktop and hides the popup.
+    const QPoint row = shown->geometry.topLeft() + firstRowOffset;
+    QVERIFY(tool(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QString::number(row.x()), QString::number(row.y()),
+                  QStringLiteral("click"), QStringLiteral("1")}));
+    QTRY_COMPARE_WITH_TIMEOUT(openedAddresses(),
+                              QByteArray("https://github.com/octo/widgets/pull/103\n"), stepLimit);
+    QTRY_VERIFY_WITH_TIMEOUT(!popup().has_value(), stepLimit);
+
+    // The next click on the icon opens it again, with its rows.
+    const std::optional<Window> reopened = openPopup();
+    QVERIFY2(reopened.has_value(), "the popup opens again after a row has hidden it");
+    const QImage rowsAgain = settledPicture(reopened->geometry.adjusted(0, 0, 0, -40));
+    QVERIFY2(!rowsAgain.isNull(), "the reopened popup's picture settles");
+    QVERIFY2(distinctColours(rowsAgain) > 24, "the reopened popup shows rows");
+    QCOMPARE(openedAddresses(), QByteArray("https://github.com/octo/widgets/pull/103\n"));
 
     // A second click on the icon closes it.
     QVERIFY(clickTrayIcon(1));

@@ -1,6 +1,7 @@
 // The updater and its manager against a real HTTP exchange on loopback: the flag that enables
 // "Check for Updates…", the feed fetch (through the network module built beside the
-// application) with its failures and limit, and the dialog that ends a check.
+// application) with its failures and limits (time, size, no redirect from https to http), and
+// the dialog that ends a check, whose feed texts are never markup.
 
 #include "LoopbackFeedServer.h"
 
@@ -10,9 +11,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTest>
 
 using Kind = UpdateCheckResult::Kind;
@@ -24,6 +28,16 @@ constexpr int waitLimit = 60000;
 
 const QByteArray newerFeed =
     R"({"version": "4.5.6", "url": "https://brindlecot.app/releases/4.5.6"})";
+
+/// The newer feed padded with JSON white space to `size` bytes.
+QByteArray newerFeedOfSize(qsizetype size) {
+    return newerFeed + QByteArray(size - newerFeed.size(), ' ');
+}
+
+QByteArray readFixture(const char* name) {
+    QFile file(QStringLiteral(TLS_FIXTURES_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 /// Receives what the dialog asks the desktop to open, in place of the browser.
 class UrlRecorder : public QObject {
@@ -56,6 +70,8 @@ private Q_SLOTS:
     void fetch_data();
     void fetch();
     void timesOut();
+    void stopsReadingAFeedThatNeverEnds();
+    void reportsARedirectToPlainHttp();
     void refusesPlainHttpFeed();
     void missingFetchModule();
     void flagFollowsUpdater();
@@ -70,11 +86,21 @@ private:
     Updater::Configuration configuration(std::chrono::milliseconds timeout = 30s) const;
 
     LoopbackFeedServer m_server;
+    LoopbackFeedServer m_secureServer;
     UrlRecorder m_urls;
 };
 
 void TestUpdateManager::initTestCase() {
     QVERIFY(m_server.listen());
+    // The https server's certificate (for 127.0.0.1) is trusted by this process alone.
+    const QSslCertificate certificate(readFixture("loopback-certificate.pem"));
+    const QSslKey key(readFixture("loopback-key.pem"), QSsl::Ec);
+    QVERIFY(!certificate.isNull());
+    QVERIFY(!key.isNull());
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    QVERIFY(m_secureServer.listenSecurely(certificate, key));
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_urls, "open");
 }
@@ -138,6 +164,14 @@ void TestUpdateManager::fetch_data() {
         << QStringLiteral("The update feed's release page is not an https address.");
     QTest::newRow("hang-up") << Mode::hangUp << 200 << newerFeed << Kind::failed
                              << QStringLiteral("Unable to read the update feed: ");
+    QTest::newRow("feed of 64 KiB")
+        << Mode::answer << 200 << newerFeedOfSize(64 * 1024) << Kind::updateAvailable << QString();
+    QTest::newRow("feed past 64 KiB")
+        << Mode::answer << 200 << newerFeedOfSize(64 * 1024 + 1) << Kind::failed
+        << QStringLiteral("The update feed is larger than 64 KiB.");
+    QTest::newRow("feed that never ends")
+        << Mode::endless << 200 << QByteArray() << Kind::failed
+        << QStringLiteral("The update feed is larger than 64 KiB.");
 }
 
 void TestUpdateManager::fetch() {
@@ -188,6 +222,53 @@ void TestUpdateManager::timesOut() {
     m_server.release();
     QTest::qWait(0);
     QCOMPARE(finished.count(), 1);
+}
+
+void TestUpdateManager::stopsReadingAFeedThatNeverEnds() {
+    m_server.setMode(LoopbackFeedServer::Mode::endless);
+    const qint64 writtenBefore = m_server.endlessBytesWritten();
+    Updater updater(configuration());
+    updater.start();
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    updater.checkForUpdates();
+    QVERIFY(finished.wait(waitLimit));
+
+    const auto result = finished.at(0).at(0).value<UpdateCheckResult>();
+    QCOMPARE(result.reason, QStringLiteral("The update feed is larger than 64 KiB."));
+    // Once the check has given up, the server can only fill what the connection holds (the
+    // socket buffers), not the memory of a process that goes on reading.
+    QTest::qWait(200);
+    QVERIFY2(m_server.endlessBytesWritten() - writtenBefore < 64 * 1024 * 1024,
+             qPrintable(QString::number(m_server.endlessBytesWritten() - writtenBefore)));
+}
+
+void TestUpdateManager::reportsARedirectToPlainHttp() {
+    const QByteArray location = "Location: " + m_server.address().toEncoded() + "\r\n";
+    m_secureServer.setResponse(302, QByteArray(), location);
+    const int plainRequestsBefore = m_server.requestCount();
+    const int secureRequestsBefore = m_secureServer.requestCount();
+
+    Updater::Configuration settings = configuration();
+    settings.feedAddress = m_secureServer.address();
+    settings.allowsInsecureFeed = false;
+    Updater updater(settings);
+    updater.start();
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    updater.checkForUpdates();
+    QVERIFY(finished.wait(waitLimit));
+
+    const auto result = finished.at(0).at(0).value<UpdateCheckResult>();
+    QCOMPARE(result.kind, Kind::failed);
+    QCOMPARE(result.reason, QStringLiteral("The update server redirected the check to an address "
+                                           "that is not https."));
+    QCOMPARE(m_secureServer.requestCount(), secureRequestsBefore + 1);
+    QCOMPARE(m_server.requestCount(), plainRequestsBefore);
+
+    // The same server answering with the feed itself is read over https as usual.
+    m_secureServer.setResponse(200, newerFeed);
+    updater.checkForUpdates();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, waitLimit);
+    QCOMPARE(finished.at(1).at(0).value<UpdateCheckResult>().kind, Kind::updateAvailable);
 }
 
 void TestUpdateManager::refusesPlainHttpFeed() {
@@ -331,6 +412,14 @@ void TestUpdateManager::dialogTells_data() {
     QTest::newRow("failure") << QByteArray("{}") << QStringLiteral("Unable to check for updates.")
                              << QStringLiteral("The update feed has no text \"version\".")
                              << QStringList{QStringLiteral("OK")};
+    QTest::newRow("markup in the version")
+        << QByteArray(R"({"version": "<a href='file:///etc/passwd'><b>9.9</b></a>",)"
+                      R"( "url": "https://brindlecot.app/r"})")
+        << QStringLiteral("Unable to check for updates.")
+        << QStringLiteral(
+               "The update feed's version \"<a href='file:///etc/passwd'><b>9.9</b></a>\" "
+               "is not valid.")
+        << QStringList{QStringLiteral("OK")};
 }
 
 void TestUpdateManager::dialogTells() {
@@ -356,6 +445,19 @@ void TestUpdateManager::dialogTells() {
     shown.sort();
     buttons.sort();
     QCOMPARE(shown, buttons);
+
+    // Both texts are shown as they are: no markup, so no link to follow.
+    QStringList plain;
+    for (const QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        plain.append(label->text());
+    }
+    plain.sort();
+    QStringList texts{text, informative};
+    texts.sort();
+    QCOMPARE(plain, texts);
 }
 
 void TestUpdateManager::newCheckReplacesOpenDialog() {

@@ -305,6 +305,44 @@ private Q_SLOTS:
         QCOMPARE(m_delegate.responses.first().request.title, QStringLiteral("ours"));
     }
 
+    void aNewOwnerOfTheServiceStartsAfresh() {
+        const NotificationRequest ours =
+            pullRequestNotification(QStringLiteral("a"), QStringLiteral("ours"));
+        const uint oldId = post(ours);
+        QVERIFY(oldId != 0);
+
+        // The service restarts under the same name, and numbers from the start again.
+        m_server.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!serviceIsOnTheBus(), waitLimit);
+        m_server = std::make_unique<FakeNotificationServer>();
+        QVERIFY(m_server->start());
+        // The owner changes reach the center before the answer to a question it asks after.
+        QCOMPARE(valueOf(m_center->authorizationStatus()),
+                 std::optional(NotificationCenter::AuthorizationStatus::authorized));
+
+        // Another program's notification now has the number ours had.
+        const uint theirs = m_server->Notify(
+            QStringLiteral("Another program"), 0, QString(), QStringLiteral("theirs"), QString(),
+            {QStringLiteral("default"), QStringLiteral("Open")}, {}, -1);
+        QCOMPARE(theirs, oldId);
+
+        // Posting ours again replaces nothing of theirs.
+        const uint newId = post(ours);
+        QVERIFY(newId != 0);
+        QVERIFY(newId != theirs);
+        QCOMPARE(m_server->calls().constLast().replacesId, 0u);
+
+        // A click on theirs is not ours; signals arrive in order, so once the click on a later
+        // notification of ours is in, the one before it was handled.
+        m_server->invokeAction(theirs, QStringLiteral("default"));
+        const uint later =
+            post(pullRequestNotification(QStringLiteral("b"), QStringLiteral("later")));
+        QVERIFY(later != 0);
+        m_server->invokeAction(later, QStringLiteral("default"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_delegate.responses.size(), 1, waitLimit);
+        QCOMPARE(m_delegate.responses.first().request.title, QStringLiteral("later"));
+    }
+
     void aRefusedNotifyFailsThePost() {
         m_server->setNotifyError(QStringLiteral("Too many notifications"));
         QCOMPARE(failureOf(m_center->add(

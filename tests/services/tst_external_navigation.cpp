@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +58,8 @@ private Q_SLOTS:
 
     void openHidesTheRightWindowFirst_data();
     void openHidesTheRightWindowFirst();
+    void openOnlyWebAddresses_data();
+    void openOnlyWebAddresses();
     void notificationSettingsCommand_data();
     void notificationSettingsCommand();
     void notificationSettingsOpenLaterAfterHiding();
@@ -148,6 +151,45 @@ void ExternalNavigationTest::openHidesTheRightWindowFirst() {
 
     ExternalNavigation::open(QUrl(QStringLiteral("https://github.com/octo/widgets/pull/7")));
     QCOMPARE(m_log.events, events);
+}
+
+void ExternalNavigationTest::openOnlyWebAddresses_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("https") << "https://github.com/octo/widgets/pull/7" << true;
+    QTest::newRow("http") << "http://github.example/octo/widgets/pull/7" << true;
+    QTest::newRow("scheme in capitals") << "HTTPS://github.com/octo/widgets/pull/7" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("smb") << "smb://fileserver/share/setup.exe" << false;
+    QTest::newRow("mail") << "mailto:someone@example.invalid" << false;
+    QTest::newRow("another program's scheme") << "vscode://file/home/user/.bashrc" << false;
+    QTest::newRow("web scheme as a prefix") << "https-handler://github.com/x" << false;
+    QTest::newRow("no scheme") << "github.com/octo/widgets/pull/7" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void ExternalNavigationTest::openOnlyWebAddresses() {
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+
+    const WindowHandle window = m_windows->addWindow();
+    m_windows->setKeyWindow(window);
+    const QUrl url(address);
+    if (!opens)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("refused to open an address")));
+
+    ExternalNavigation::open(url);
+    if (opens) {
+        QCOMPARE(m_opener->opened(), QList<QUrl>{url});
+        QCOMPARE(m_windows->orderedOut(), QList<WindowHandle>{window});
+        return;
+    }
+    // Refused before anything happens: the window stays, and the desktop is never asked.
+    QCOMPARE(m_log.events, QStringList());
+    QVERIFY(m_windows->isVisible(window));
 }
 
 void ExternalNavigationTest::notificationSettingsCommand_data() {

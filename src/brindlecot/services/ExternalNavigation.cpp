@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -16,6 +17,8 @@
 #include <chrono>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcNavigation, "brindlecot.services.navigation", QtWarningMsg)
 
 using namespace std::chrono_literals;
 
@@ -52,6 +55,13 @@ void hideWindowForOpening() {
         windows->orderOut(window);
 }
 
+// Addresses come from replies and the cache file: only a web page goes to the desktop, never a
+// file, a script or another program's scheme.
+bool isWebAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
 bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
@@ -71,6 +81,11 @@ void ExternalNavigation::setServices(std::shared_ptr<UrlOpener> opener,
 }
 
 void ExternalNavigation::open(QUrl url) {
+    if (!isWebAddress(url)) {
+        qCWarning(lcNavigation) << "refused to open an address with the scheme" << url.scheme()
+                                << "(only http and https addresses are opened)";
+        return;
+    }
     hideWindowForOpening();
     urlOpener()->open(url);
 }

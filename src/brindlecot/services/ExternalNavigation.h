@@ -22,14 +22,16 @@ public:
     ExternalNavigation() = delete;
 
     /// The desktop services that the hand-overs use, shared by the whole process: by default
-    /// DesktopUrlOpener and GuiWindowService (the application's own windows). Tests set fakes.
+    /// DesktopUrlOpener and GuiWindowService (the application's own windows); the application
+    /// sets a window service that goes through its widgets at start. Tests set fakes.
     /// A null opener means DesktopUrlOpener; a null window service hides and restores nothing.
     static void setServices(std::shared_ptr<UrlOpener> urlOpener,
                             std::shared_ptr<WindowService> windows);
 
     /// Hides the focused window (a dialog's parent window when a dialog has the focus; else the
     /// first shown window that can take the focus; else none), then asks the desktop to open
-    /// `url`. Whether the desktop managed is not checked.
+    /// `url`. Whether the desktop managed is not checked. An address that is not a valid http or
+    /// https one (scheme in any case) is refused with a warning: nothing is hidden or opened.
     static void open(QUrl url);
 
     /// When the running desktop's notification settings are installed (GNOME:

@@ -13,14 +13,25 @@ set(BRINDLECOT_BUNDLE_ICONS
 set(BRINDLECOT_BUNDLE_FONTS Geist-Regular Geist-Medium Geist-Bold)
 
 set(_resources "${PROJECT_SOURCE_DIR}/resources")
+
+# The pinned npm packages, installed by the build itself (npm ci) whenever the lock file is not
+# the one last installed, which node_modules/.brindlecot-lock keeps a copy of. The bundle is
+# laid out again after every install.
+set(_installed "${_resources}/node_modules/.brindlecot-lock")
+add_custom_command(
+    OUTPUT "${_installed}"
+    COMMAND sh -c "cmp -s package-lock.json node_modules/.brindlecot-lock || { npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null && cp package-lock.json node_modules/.brindlecot-lock; }"
+    COMMAND ${CMAKE_COMMAND} -E touch "${_installed}"
+    DEPENDS "${_resources}/package.json" "${_resources}/package-lock.json"
+    WORKING_DIRECTORY "${_resources}"
+    COMMENT "Installing the pinned npm resources"
+    VERBATIM)
+
 set(_inputs
-    "${_resources}/package-lock.json"
+    "${_installed}"
     "${_resources}/brindlecot-zap-inner-light-icon.svg"
     "${_resources}/brindlecot-zap-black-cutout.svg"
     "${CMAKE_CURRENT_LIST_DIR}/LayOutResourceBundle.cmake")
-if(EXISTS "${_resources}/node_modules/.package-lock.json")
-    list(APPEND _inputs "${_resources}/node_modules/.package-lock.json")
-endif()
 
 string(REPLACE ";" "," _icons "${BRINDLECOT_BUNDLE_ICONS}")
 string(REPLACE ";" "," _fonts "${BRINDLECOT_BUNDLE_FONTS}")
@@ -41,11 +52,19 @@ add_custom_target(BrindlecotResourceBundle
 
 install(DIRECTORY "${BRINDLECOT_BUNDLE_DIR}" DESTINATION share/brindlecot)
 
-# Copies the bundle beside <target>'s executable after each build of it.
+# Copies the bundle beside <target>'s executable (in the target's build folder), again whenever
+# the bundle is laid out again.
 function(brindlecot_place_resource_bundle target)
-    add_dependencies(${target} BrindlecotResourceBundle)
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_directory "${BRINDLECOT_BUNDLE_DIR}"
-            "$<TARGET_FILE_DIR:${target}>/${BRINDLECOT_BUNDLE_NAME}"
+    get_target_property(_folder ${target} BINARY_DIR)
+    set(_placed "${_folder}/${target}-bundle.stamp")
+    set(_beside "${_folder}/${BRINDLECOT_BUNDLE_NAME}")
+    add_custom_command(
+        OUTPUT "${_placed}"
+        COMMAND ${CMAKE_COMMAND} -E rm -rf "${_beside}"
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${BRINDLECOT_BUNDLE_DIR}" "${_beside}"
+        COMMAND ${CMAKE_COMMAND} -E touch "${_placed}"
+        DEPENDS "${PROJECT_BINARY_DIR}/share/brindlecot/bundle.stamp" BrindlecotResourceBundle
         VERBATIM)
+    add_custom_target(${target}_resource_bundle DEPENDS "${_placed}")
+    add_dependencies(${target} ${target}_resource_bundle)
 endfunction()
