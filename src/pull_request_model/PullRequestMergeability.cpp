@@ -17,17 +17,6 @@ QString rawValue(PullRequestMergeability mergeability) {
     return {};
 }
 
-template <>
-std::optional<PullRequestMergeability> fromRawValue<PullRequestMergeability>(const QString& raw) {
-    for (PullRequestMergeability mergeability :
-         {PullRequestMergeability::mergeable, PullRequestMergeability::conflicting,
-          PullRequestMergeability::unknown}) {
-        if (raw == rawValue(mergeability))
-            return mergeability;
-    }
-    return std::nullopt;
-}
-
 size_t qHash(PullRequestMergeability mergeability, size_t seed) noexcept {
     return ::qHash(static_cast<int>(mergeability), seed);
 }

@@ -17,15 +17,6 @@ QString rawValue(PullRequestState state) {
     return {};
 }
 
-template <> std::optional<PullRequestState> fromRawValue<PullRequestState>(const QString& raw) {
-    for (PullRequestState state :
-         {PullRequestState::open, PullRequestState::closed, PullRequestState::merged}) {
-        if (raw == rawValue(state))
-            return state;
-    }
-    return std::nullopt;
-}
-
 size_t qHash(PullRequestState state, size_t seed) noexcept {
     return ::qHash(static_cast<int>(state), seed);
 }

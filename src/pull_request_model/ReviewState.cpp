@@ -21,15 +21,6 @@ QString rawValue(ReviewState state) {
     return {};
 }
 
-template <> std::optional<ReviewState> fromRawValue<ReviewState>(const QString& raw) {
-    for (ReviewState state : {ReviewState::none, ReviewState::pending, ReviewState::approved,
-                              ReviewState::commented, ReviewState::changesRequested}) {
-        if (raw == rawValue(state))
-            return state;
-    }
-    return std::nullopt;
-}
-
 size_t qHash(ReviewState state, size_t seed) noexcept {
     return ::qHash(static_cast<int>(state), seed);
 }

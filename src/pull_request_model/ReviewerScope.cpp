@@ -15,14 +15,6 @@ QString rawValue(ReviewerScope scope) {
     return {};
 }
 
-template <> std::optional<ReviewerScope> fromRawValue<ReviewerScope>(const QString& raw) {
-    for (ReviewerScope scope : allCases<ReviewerScope>) {
-        if (raw == rawValue(scope))
-            return scope;
-    }
-    return std::nullopt;
-}
-
 size_t qHash(ReviewerScope scope, size_t seed) noexcept {
     return ::qHash(static_cast<int>(scope), seed);
 }

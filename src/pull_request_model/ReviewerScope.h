@@ -18,7 +18,4 @@ inline constexpr std::array<ReviewerScope, 2> allCases<ReviewerScope>{ReviewerSc
 /// "myself" or "any".
 QString rawValue(ReviewerScope scope);
 
-/// Only the exact words "myself" and "any" ("Myself" gives no value).
-template <> std::optional<ReviewerScope> fromRawValue<ReviewerScope>(const QString& raw);
-
 size_t qHash(ReviewerScope scope, size_t seed = 0) noexcept;

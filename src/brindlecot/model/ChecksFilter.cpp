@@ -16,14 +16,6 @@ QString rawValue(ChecksFilter value) {
     return {};
 }
 
-template <> std::optional<ChecksFilter> fromRawValue<ChecksFilter>(const QString& raw) {
-    for (ChecksFilter value : allCases<ChecksFilter>) {
-        if (rawValue(value) == raw)
-            return value;
-    }
-    return std::nullopt;
-}
-
 size_t qHash(ChecksFilter value, size_t seed) noexcept {
     return ::qHash(static_cast<int>(value), seed);
 }

@@ -22,9 +22,6 @@ inline constexpr std::array<ChecksFilter, 4> allCases<ChecksFilter>{
 /// "None", "Pending", "Pass", "Fail".
 QString rawValue(ChecksFilter value);
 
-/// Only the exact raw values (letter case included); any other text gives no value.
-template <> std::optional<ChecksFilter> fromRawValue<ChecksFilter>(const QString& raw);
-
 /// The identity of a value: its raw value.
 inline QString id(ChecksFilter value) {
     return rawValue(value);

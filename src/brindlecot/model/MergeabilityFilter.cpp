@@ -14,14 +14,6 @@ QString rawValue(MergeabilityFilter value) {
     return {};
 }
 
-template <> std::optional<MergeabilityFilter> fromRawValue<MergeabilityFilter>(const QString& raw) {
-    for (MergeabilityFilter value : allCases<MergeabilityFilter>) {
-        if (rawValue(value) == raw)
-            return value;
-    }
-    return std::nullopt;
-}
-
 size_t qHash(MergeabilityFilter value, size_t seed) noexcept {
     return ::qHash(static_cast<int>(value), seed);
 }

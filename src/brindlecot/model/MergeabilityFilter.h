@@ -21,9 +21,6 @@ inline constexpr std::array<MergeabilityFilter, 3> allCases<MergeabilityFilter>{
 /// "Mergeable", "Conflicting", "Unknown".
 QString rawValue(MergeabilityFilter value);
 
-/// Only the exact raw values (letter case included); any other text gives no value.
-template <> std::optional<MergeabilityFilter> fromRawValue<MergeabilityFilter>(const QString& raw);
-
 /// The identity of a value: its raw value.
 inline QString id(MergeabilityFilter value) {
     return rawValue(value);

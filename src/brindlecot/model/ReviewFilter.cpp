@@ -16,14 +16,6 @@ QString rawValue(ReviewFilter value) {
     return {};
 }
 
-template <> std::optional<ReviewFilter> fromRawValue<ReviewFilter>(const QString& raw) {
-    for (ReviewFilter value : allCases<ReviewFilter>) {
-        if (rawValue(value) == raw)
-            return value;
-    }
-    return std::nullopt;
-}
-
 size_t qHash(ReviewFilter value, size_t seed) noexcept {
     return ::qHash(static_cast<int>(value), seed);
 }

@@ -21,9 +21,6 @@ inline constexpr std::array<ReviewFilter, 4> allCases<ReviewFilter>{
 /// "Approved", "Changes Requested", "Commented", "None".
 QString rawValue(ReviewFilter value);
 
-/// Only the exact raw values (letter case included); any other text gives no value.
-template <> std::optional<ReviewFilter> fromRawValue<ReviewFilter>(const QString& raw);
-
 /// The identity of a value: its raw value.
 inline QString id(ReviewFilter value) {
     return rawValue(value);

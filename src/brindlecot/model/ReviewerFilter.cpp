@@ -12,14 +12,6 @@ QString rawValue(ReviewerFilter value) {
     return {};
 }
 
-template <> std::optional<ReviewerFilter> fromRawValue<ReviewerFilter>(const QString& raw) {
-    for (ReviewerFilter value : allCases<ReviewerFilter>) {
-        if (rawValue(value) == raw)
-            return value;
-    }
-    return std::nullopt;
-}
-
 size_t qHash(ReviewerFilter value, size_t seed) noexcept {
     return ::qHash(static_cast<int>(value), seed);
 }

@@ -21,9 +21,6 @@ inline constexpr std::array<ReviewerFilter, 2> allCases<ReviewerFilter>{Reviewer
 /// "Myself", "Any".
 QString rawValue(ReviewerFilter value);
 
-/// Only the exact raw values (letter case included); any other text gives no value.
-template <> std::optional<ReviewerFilter> fromRawValue<ReviewerFilter>(const QString& raw);
-
 /// The identity of a value: its raw value.
 inline QString id(ReviewerFilter value) {
     return rawValue(value);

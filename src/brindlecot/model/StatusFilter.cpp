@@ -12,14 +12,6 @@ QString rawValue(StatusFilter value) {
     return {};
 }
 
-template <> std::optional<StatusFilter> fromRawValue<StatusFilter>(const QString& raw) {
-    for (StatusFilter value : allCases<StatusFilter>) {
-        if (rawValue(value) == raw)
-            return value;
-    }
-    return std::nullopt;
-}
-
 size_t qHash(StatusFilter value, size_t seed) noexcept {
     return ::qHash(static_cast<int>(value), seed);
 }

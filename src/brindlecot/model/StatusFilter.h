@@ -20,9 +20,6 @@ inline constexpr std::array<StatusFilter, 2> allCases<StatusFilter>{StatusFilter
 /// "Open", "Draft".
 QString rawValue(StatusFilter value);
 
-/// Only the exact raw values (letter case included); any other text gives no value.
-template <> std::optional<StatusFilter> fromRawValue<StatusFilter>(const QString& raw);
-
 /// The identity of a value: its raw value.
 inline QString id(StatusFilter value) {
     return rawValue(value);
