@@ -3,6 +3,7 @@
 #include "brindlecot/model/PullRequestMenuModel.h"
 #include "brindlecot/ui/PullRequestMenuView.h"
 #include "brindlecot/ui/SystemColorScheme.h"
+#include "brindlecot_direct/AppLog.h"
 #include "brindlecot_direct/BrindlecotApplication.h"
 #include "brindlecot_direct/BrindlecotMenuContent.h"
 #include "brindlecot_direct/BrindlecotMenuLabel.h"
@@ -15,8 +16,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
-
-#include <cstdio>
 
 BrindlecotDirectApp::BrindlecotDirectApp(QObject* parent)
     : QObject(parent) {
@@ -52,10 +51,8 @@ BrindlecotDirectApp::BrindlecotDirectApp(QObject* parent)
                     toggleMenuWindow();
             });
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        std::fputs(
-            "brindlecot: no system tray was found; the icon appears once the desktop offers one "
-            "(on GNOME, the AppIndicator extension)\n",
-            stderr);
+        qCWarning(lcApp) << "no system tray was found; the icon appears once the desktop offers "
+                            "one (on GNOME, the AppIndicator extension)";
     m_trayIcon->show();
 
     if (FirstPaintReport::isRequested()) {

@@ -1,5 +1,7 @@
 #include "platform/DBusNotificationCenter.h"
 
+#include "platform/PlatformLog.h"
+
 #include "platform/NotificationCenterError.h"
 #include "platform/SessionBus.h"
 
@@ -7,12 +9,9 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcNotifications, "brindlecot.platform.notifications", QtWarningMsg)
 
 const QString applicationName = QStringLiteral("Brindlecot");
 const QString desktopEntry = QStringLiteral("app.brindlecot.Brindlecot");
@@ -86,7 +85,7 @@ QCoro::Task<NotificationCenter::AuthorizationStatus> DBusNotificationCenter::aut
         serviceCall(QStringLiteral("GetServerInformation")), callTimeoutMilliseconds);
     const QDBusMessage reply = co_await call;
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        qCInfo(lcNotifications) << "no notification service:" << reply.errorMessage();
+        qCInfo(lcPlatform) << "no notification service:" << reply.errorMessage();
         co_return AuthorizationStatus::denied;
     }
     co_return AuthorizationStatus::authorized;
@@ -164,8 +163,8 @@ void DBusNotificationCenter::onNotificationClosed(uint id, uint reason) {
 void DBusNotificationCenter::onServiceOwnerChanged() {
     // A new owner counts from scratch: our numbers may now name another program's
     // notifications.
-    qCInfo(lcNotifications) << "the notification service changed owner; forgetting"
-                            << m_requestsById.size() << "notifications";
+    qCInfo(lcPlatform) << "the notification service changed owner; forgetting"
+                       << m_requestsById.size() << "notifications";
     m_idsByIdentifier.clear();
     m_requestsById.clear();
 }

@@ -1,5 +1,7 @@
 #include "platform/JsonUserDefaults.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,14 +9,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <cmath>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSettings, "brindlecot.platform.settings", QtWarningMsg)
 
 const QLatin1String dateMember("date");
 
@@ -124,19 +123,19 @@ void moveAside(const QString& path, const QString& reason) {
         const QString target = damagedName(path, attempt);
         QFile file(path);
         if (file.rename(target)) {
-            qCWarning(lcSettings).noquote()
+            qCWarning(lcPlatform).noquote()
                 << "The settings file" << path << "could not be read (" + reason + ");"
                 << "it was moved to" << target << "and the settings start from their defaults.";
             return;
         }
         if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink()) {
-            qCWarning(lcSettings).noquote()
+            qCWarning(lcPlatform).noquote()
                 << "The settings file" << path << "could not be read (" + reason + "),"
                 << "nor moved aside:" << file.errorString();
             return;
         }
     }
-    qCWarning(lcSettings).noquote()
+    qCWarning(lcPlatform).noquote()
         << "The settings file" << path << "could not be read (" + reason + "),"
         << "and every name to move it to is taken.";
 }
@@ -210,7 +209,7 @@ void JsonUserDefaults::store(const QString& key, const QVariant& value) {
     m_settings->setValue(key, value);
     m_settings->sync();
     if (m_settings->status() == QSettings::AccessError)
-        qCWarning(lcSettings) << "could not write the settings file" << m_settings->fileName();
+        qCWarning(lcPlatform) << "could not write the settings file" << m_settings->fileName();
 }
 
 std::optional<QStringList> JsonUserDefaults::stringArray(const QString& key) const {

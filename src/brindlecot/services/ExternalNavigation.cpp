@@ -1,5 +1,7 @@
 #include "brindlecot/services/ExternalNavigation.h"
 
+#include "brindlecot/services/ServicesLog.h"
+
 #include "brindlecot/services/EditorWorktree.h"
 #include "brindlecot/services/ExternalNavigationError.h"
 #include "github_provider/ProcessCommandRunner.h"
@@ -8,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -17,8 +18,6 @@
 #include <chrono>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcNavigation, "brindlecot.services.navigation", QtWarningMsg)
 
 using namespace std::chrono_literals;
 
@@ -82,8 +81,8 @@ void ExternalNavigation::setServices(std::shared_ptr<UrlOpener> opener,
 
 void ExternalNavigation::open(QUrl url) {
     if (!isWebAddress(url)) {
-        qCWarning(lcNavigation) << "refused to open an address with the scheme" << url.scheme()
-                                << "(only http and https addresses are opened)";
+        qCWarning(lcServices) << "refused to open an address with the scheme" << url.scheme()
+                              << "(only http and https addresses are opened)";
         return;
     }
     hideWindowForOpening();

@@ -1,10 +1,11 @@
 #include "brindlecot/ui/AppResources.h"
 
+#include "brindlecot/ui/UiLog.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -20,7 +21,7 @@ ResourceBundle findOrStop() {
         return *bundle;
     // Without its bundle the window has neither icons nor fonts: stop at once, as a fatal
     // error would, with the message that says where it looked.
-    std::fprintf(stderr, "%s\n", qPrintable(std::get<QString>(found)));
+    qCCritical(lcUi).noquote() << std::get<QString>(found);
     std::abort();
 }
 
