@@ -429,6 +429,13 @@ void TestAppEndToEnd::trayIconOpensRowsAndQuitEnds() {
     QVERIFY(QFile::copy(picture, kept));
     // Rows of text drawn with antialiasing give many shades; an empty surface gives a few.
     QVERIFY2(distinctColours(previous) > 24, "the popup shows rows");
+    // No compositor runs here: the window's mask cuts its rounded corners off, and the screen
+    // beneath shows there, not the header.
+    const QRgb header = previous.pixel(shown->geometry.width() / 2, 2);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1), QPoint(shown->geometry.width() - 1, 0),
+                                QPoint(shown->geometry.width() - 2, 1)})
+        QVERIFY2(previous.pixel(corner) != header, "the popup's corner is cut off");
+    QCOMPARE(previous.pixel(24, 2), header);
 
     // A second click on the icon closes it.
     QVERIFY(clickTrayIcon(1));

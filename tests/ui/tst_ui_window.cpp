@@ -16,6 +16,7 @@
 #include "brindlecot/ui/RelativeTimeText.h"
 #include "brindlecot/ui/Spinner.h"
 #include "brindlecot/ui/WindowBorderView.h"
+#include "brindlecot/ui/WindowShape.h"
 #include "brindlecot/ui/Wordmark.h"
 #include "brindlecot/ui/WrappingLabel.h"
 
@@ -49,6 +50,17 @@ PullRequestMenuView* showLoaded(MenuFixture& fixture) {
     return view;
 }
 
+/// Distance of a pixel's centre from the centre of the nearest corner's arc, or -1 when the
+/// pixel is not in a corner square.
+double cornerDistance(QSize size, int x, int y) {
+    const double r = WindowShape::cornerRadius;
+    const double cx = x + 0.5 < r ? r : (x + 0.5 > size.width() - r ? size.width() - r : -1);
+    const double cy = y + 0.5 < r ? r : (y + 0.5 > size.height() - r ? size.height() - r : -1);
+    if (cx < 0 || cy < 0)
+        return -1;
+    return std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+}
+
 } // namespace
 
 class WindowTest : public QObject {
@@ -78,6 +90,8 @@ private Q_SLOTS:
     void headerOpensTheWebsite();
     void darkSwitchDrawsDarkAndOutlines();
     void borderFollowsAppearanceAndWindow();
+    void windowEdgeIsRounded_data();
+    void windowEdgeIsRounded();
 };
 
 void WindowTest::contentChoice_data() {
@@ -548,6 +562,56 @@ void WindowTest::borderFollowsAppearanceAndWindow() {
     border->setDark(false);
     QCOMPARE(countOverlays(&window), 0);
     QVERIFY(border->borderOverlay() == nullptr);
+}
+
+void WindowTest::windowEdgeIsRounded_data() {
+    QTest::addColumn<bool>("compositing");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("compositor, light") << true << false;
+    QTest::newRow("compositor, dark") << true << true;
+    QTest::newRow("no compositor, light") << false << false;
+    QTest::newRow("no compositor, dark") << false << true;
+}
+
+void WindowTest::windowEdgeIsRounded() {
+    QFETCH(bool, compositing);
+    QFETCH(bool, dark);
+    MenuFixture::Options options;
+    options.systemDark = dark;
+    options.compositing = compositing;
+    MenuFixture fixture(options);
+    PullRequestMenuView* view = showLoaded(fixture);
+    QVERIFY(view != nullptr);
+    QCOMPARE(view->isCompositing(), compositing);
+    // The picker's dimmer and shadow reach the window's edge too.
+    view->viewState()->setShowsRepositories(true);
+    QApplication::processEvents();
+
+    QCOMPARE(view->testAttribute(Qt::WA_TranslucentBackground), compositing);
+    QCOMPARE(view->mask().isEmpty(), compositing);
+    const QImage image = view->grab().toImage();
+    const QRegion mask = view->mask();
+    const QSize size = view->size();
+    int outside = 0;
+    int inside = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const double distance = cornerDistance(size, x, y);
+            if (distance < 0)
+                continue;
+            // Shown: a pixel with colour where the window is translucent, in the mask where not.
+            const bool shown = compositing ? qAlpha(image.pixel(x, y)) > 0 : mask.contains({x, y});
+            const bool opaque = compositing ? qAlpha(image.pixel(x, y)) == 255 : shown;
+            if (distance > WindowShape::cornerRadius + 1 && shown)
+                ++outside;
+            if (distance < WindowShape::cornerRadius - 1 && !opaque)
+                ++inside;
+        }
+    }
+    QCOMPARE(outside, 0);
+    QCOMPARE(inside, 0);
+    if (compositing)
+        QCOMPARE(qAlpha(image.pixel(size.width() / 2, 0)), 255);
 }
 
 QTEST_MAIN(WindowTest)

@@ -5,6 +5,7 @@
 #include "brindlecot/ui/RelativeTimeText.h"
 #include "brindlecot/ui/TextStyle.h"
 #include "brindlecot/ui/Theme.h"
+#include "brindlecot/ui/WindowShape.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,5 +99,5 @@ void MenuFooter::hideEvent(QHideEvent* event) {
 
 void MenuFooter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::surface(m_dark));
+    WindowShape::fill(painter, this, Theme::surface(m_dark));
 }

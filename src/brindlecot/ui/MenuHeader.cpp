@@ -7,6 +7,7 @@
 #include "brindlecot/ui/ResourceIcon.h"
 #include "brindlecot/ui/Spinner.h"
 #include "brindlecot/ui/Theme.h"
+#include "brindlecot/ui/WindowShape.h"
 #include "brindlecot/ui/Wordmark.h"
 
 #include <QHBoxLayout>
@@ -48,5 +49,5 @@ void MenuHeader::setDark(bool dark) {
 
 void MenuHeader::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::headerBackground(m_dark));
+    WindowShape::fill(painter, this, Theme::headerBackground(m_dark));
 }

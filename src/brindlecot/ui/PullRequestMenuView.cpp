@@ -18,9 +18,11 @@
 #include "brindlecot/ui/TextStyle.h"
 #include "brindlecot/ui/Theme.h"
 #include "brindlecot/ui/WindowBorderView.h"
+#include "brindlecot/ui/WindowShape.h"
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/ProcessCommandRunner.h"
 #include "platform/AutostartLoginItem.h"
+#include "platform/DesktopCompositor.h"
 #include "platform/JsonUserDefaults.h"
 #include "platform/SystemClipboard.h"
 
@@ -77,7 +79,8 @@ PullRequestMenuView::PullRequestMenuView(bool canCheckForUpdates,
     , m_checkForUpdates(std::move(checkForUpdates))
     , m_defaults(dependencies.defaults)
     , m_clipboard(dependencies.clipboard)
-    , m_systemDarkOverride(dependencies.systemDark) {
+    , m_systemDarkOverride(dependencies.systemDark)
+    , m_compositingOverride(dependencies.compositing) {
     VisitStore visits =
         dependencies.visits ? *dependencies.visits : VisitStore(m_defaults, visitKeyPrefix());
     m_model = new PullRequestMenuModel(dependencies.provider, std::move(visits), m_defaults,
@@ -93,7 +96,9 @@ PullRequestMenuView::PullRequestMenuView(bool canCheckForUpdates,
     }
 
     setFixedSize(windowWidth, windowHeight);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    WindowShape::prepare(window(), isCompositing());
+    // A translucent window leaves its corners clear: only an opaque one is painted whole.
+    setAttribute(Qt::WA_OpaquePaintEvent, !WindowShape::isTranslucent(window()));
 
     m_border = new WindowBorderView(false, this);
 
@@ -165,6 +170,10 @@ bool PullRequestMenuView::isDarkAppearance() const {
 void PullRequestMenuView::setSystemDark(std::optional<bool> dark) {
     m_systemDarkOverride = dark;
     applyAppearance();
+}
+
+bool PullRequestMenuView::isCompositing() const {
+    return m_compositingOverride ? *m_compositingOverride : DesktopCompositor::isRunning();
 }
 
 void PullRequestMenuView::applyAppearance() {
@@ -299,7 +308,7 @@ void PullRequestMenuView::syncAlert() {
 
 void PullRequestMenuView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::surface(isDarkAppearance()));
+    WindowShape::fill(painter, this, Theme::surface(isDarkAppearance()));
     // The next turn of the event loop comes after the whole window's frame.
     if (m_openingPending)
         QTimer::singleShot(0, this, &PullRequestMenuView::reportOpening);
@@ -309,10 +318,14 @@ void PullRequestMenuView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_column->setGeometry(rect());
     layOutLayers();
+    if (isVisible())
+        WindowShape::apply(window(), isCompositing());
 }
 
 void PullRequestMenuView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Each showing asks again: a compositor may have started or stopped meanwhile.
+    WindowShape::apply(window(), isCompositing());
     m_border->updateWindowBorder();
     // The refresh that an opening starts runs gh, whose start competes for the machine with
     // the window's first frame: the model hears of the opening once the window is painted
