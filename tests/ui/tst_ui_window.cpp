@@ -21,6 +21,7 @@
 #include "brindlecot/ui/WrappingLabel.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void headerOpensTheWebsite();
     void darkSwitchDrawsDarkAndOutlines();
     void borderFollowsAppearanceAndWindow();
+    void footerWarningTakesTheFreeWidth_data();
+    void footerWarningTakesTheFreeWidth();
     void windowEdgeIsRounded_data();
     void windowEdgeIsRounded();
 };
@@ -562,6 +565,55 @@ void WindowTest::borderFollowsAppearanceAndWindow() {
     border->setDark(false);
     QCOMPARE(countOverlays(&window), 0);
     QVERIFY(border->borderOverlay() == nullptr);
+}
+
+void WindowTest::footerWarningTakesTheFreeWidth_data() {
+    QTest::addColumn<double>("share");
+    QTest::addColumn<bool>("fits");
+    // A warning of three quarters of the free width, and one of twice of it.
+    QTest::newRow("fits") << 0.75 << true;
+    QTest::newRow("too long") << 2.0 << false;
+}
+
+void WindowTest::footerWarningTakesTheFreeWidth() {
+    QFETCH(double, share);
+    QFETCH(bool, fits);
+    MenuFixture fixture;
+    PullRequestMenuView* view = showLoaded(fixture);
+    QVERIFY(view != nullptr);
+    MenuFooter* footer = view->footer();
+    ElidedLabel* warning = footer->warningLabel();
+    QLabel* updated = footer->updatedLabel();
+    QVERIFY(updated->isVisible());
+    footer->layout()->activate();
+    const int spacing = footer->layout()->spacing();
+    const int free = footer->width() - 14 - (updated->geometry().right() + 1) - spacing;
+
+    const QString prefix = "Showing cached data: ";
+    QString message = "the search";
+    const QFontMetrics metrics(warning->font());
+    while (metrics.horizontalAdvance(prefix + message) < share * free)
+        message += " failed again";
+    fixture.provider->setSearchFailure(message);
+    fixture.model()->refresh();
+    QTRY_COMPARE(fixture.model()->refreshError(), std::optional<QString>(prefix + message));
+    QTRY_VERIFY(warning->isVisible());
+    QTRY_COMPARE(warning->text(), prefix + message);
+    footer->layout()->activate();
+
+    // Flush with the footer's trailing padding either way.
+    QCOMPARE(warning->geometry().right() + 1, footer->width() - 14);
+    const int natural = metrics.horizontalAdvance(warning->text());
+    if (fits) {
+        QVERIFY(natural > free / 2);
+        QVERIFY(warning->width() >= natural);
+        QCOMPARE(warning->shownText(), warning->text());
+    } else {
+        // All of the free width, and cut there.
+        QCOMPARE(warning->geometry().left(), updated->geometry().right() + 1 + spacing);
+        QVERIFY(warning->shownText() != warning->text());
+        QVERIFY(warning->shownText().endsWith(QChar(0x2026)));
+    }
 }
 
 void WindowTest::windowEdgeIsRounded_data() {

@@ -22,11 +22,12 @@ MenuFooter::MenuFooter(PullRequestMenuModel* model, std::function<QDateTime()> n
     m_count = new QLabel(this);
     m_updated = new QLabel(this);
     m_warning = new ElidedLabel(this);
-    m_warning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(m_count);
     row->addWidget(m_updated);
+    // The spacer takes what the warning leaves: the warning keeps its whole width while it
+    // fits, and only a longer one shrinks (and is cut) to the free width.
     row->addStretch(1);
-    row->addWidget(m_warning, 1);
+    row->addWidget(m_warning);
 
     m_tick.setSingleShot(true);
     connect(&m_tick, &QTimer::timeout, this, &MenuFooter::refreshUpdated);
