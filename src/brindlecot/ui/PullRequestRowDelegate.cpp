@@ -67,7 +67,8 @@ std::optional<PullRequestRowLayout> PullRequestRowDelegate::layoutFor(const QMod
     if (row == nullptr)
         return std::nullopt;
     const PullRequestRowPresentation presentation(*row, model->isVisited(index), m_dark);
-    return PullRequestRowLayout::compute(presentation, m_fonts, QRectF(rect));
+    return PullRequestRowLayout::compute(presentation, m_fonts, QRectF(rect),
+                                         model->widestChecksLabel());
 }
 
 QSize PullRequestRowDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -91,8 +92,8 @@ void PullRequestRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     if (row == nullptr)
         return;
     const PullRequestRowPresentation presentation(*row, model->isVisited(index), m_dark);
-    const PullRequestRowLayout layout =
-        PullRequestRowLayout::compute(presentation, m_fonts, QRectF(option.rect));
+    const PullRequestRowLayout layout = PullRequestRowLayout::compute(
+        presentation, m_fonts, QRectF(option.rect), model->widestChecksLabel());
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
