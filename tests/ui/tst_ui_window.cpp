@@ -10,18 +10,22 @@
 #include "brindlecot/ui/MenuHeader.h"
 #include "brindlecot/ui/MenuViewState.h"
 #include "brindlecot/ui/NotificationsAlert.h"
+#include "brindlecot/ui/OptionsMenu.h"
 #include "brindlecot/ui/OverlayLayer.h"
 #include "brindlecot/ui/PullRequestListModel.h"
 #include "brindlecot/ui/PullRequestListView.h"
 #include "brindlecot/ui/RelativeTimeText.h"
 #include "brindlecot/ui/Spinner.h"
+#include "brindlecot/ui/Theme.h"
 #include "brindlecot/ui/WindowBorderView.h"
 #include "brindlecot/ui/WindowShape.h"
 #include "brindlecot/ui/Wordmark.h"
 #include "brindlecot/ui/WrappingLabel.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -95,6 +99,8 @@ private Q_SLOTS:
     void footerWarningTakesTheFreeWidth();
     void windowEdgeIsRounded_data();
     void windowEdgeIsRounded();
+    void optionsButtonDropsItsShadeWhenTheMenuCloses_data();
+    void optionsButtonDropsItsShadeWhenTheMenuCloses();
 };
 
 void WindowTest::contentChoice_data() {
@@ -664,6 +670,43 @@ void WindowTest::windowEdgeIsRounded() {
     QCOMPARE(inside, 0);
     if (compositing)
         QCOMPARE(qAlpha(image.pixel(size.width() / 2, 0)), 255);
+}
+
+void WindowTest::optionsButtonDropsItsShadeWhenTheMenuCloses_data() {
+    QTest::addColumn<bool>("pointerStays");
+    QTest::newRow("pointer moved away") << false;
+    QTest::newRow("pointer still over it") << true;
+}
+
+void WindowTest::optionsButtonDropsItsShadeWhenTheMenuCloses() {
+    QFETCH(bool, pointerStays);
+    MenuFixture fixture;
+    PullRequestMenuView* view = showLoaded(fixture);
+    QVERIFY(view != nullptr);
+    OptionsMenu* options = view->options();
+    const QPoint over = options->mapTo(view, options->rect().center());
+    const QPoint away(view->width() / 2, view->height() / 2);
+    // A point of the button's shape beside its icon.
+    const QPoint shade = options->mapTo(view, QPoint(2, options->height() / 2));
+    const QColor header = Theme::headerBackground(false);
+
+    // Where the pointer is once the menu has closed. While a menu holds the pointer, the
+    // desktop tells the window nothing of its moves (nor of its leaving): the window last
+    // heard of it over the button.
+    QCursor::setPos(view->mapToGlobal(pointerStays ? over : away));
+    QTest::mouseMove(view->windowHandle(), over);
+    QTRY_VERIFY(options->isHovered());
+    QVERIFY(view->grab().toImage().pixelColor(shade) != header);
+
+    QMenu* menu = options->optionsMenu();
+    QTimer::singleShot(0, menu, [menu] {
+        QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+        menu->hide();
+    });
+    options->showMenu();
+    QApplication::processEvents();
+    QCOMPARE(options->isHovered(), pointerStays);
+    QCOMPARE(view->grab().toImage().pixelColor(shade) != header, pointerStays);
 }
 
 QTEST_MAIN(WindowTest)
