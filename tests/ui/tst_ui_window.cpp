@@ -55,6 +55,28 @@ PullRequestMenuView* showLoaded(MenuFixture& fixture) {
     return view;
 }
 
+/// Pixels of `area` (window coordinates) drawn in the accent colour, as a focus ring is.
+int accentPixels(PullRequestMenuView* view, const QRect& area, bool dark) {
+    const QImage image = view->grab().toImage();
+    const QColor accent = Theme::accent(dark);
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                    std::abs(c.blue() - accent.blue()) <
+                40)
+                ++count;
+        }
+    }
+    return count;
+}
+
+/// A press and release where the desktop delivers them: to the window, which hands them on.
+void clickWindow(PullRequestMenuView* view, QPoint at) {
+    QTest::mouseClick(view->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
 /// Distance of a pixel's centre from the centre of the nearest corner's arc, or -1 when the
 /// pixel is not in a corner square.
 double cornerDistance(QSize size, int x, int y) {
@@ -95,6 +117,8 @@ private Q_SLOTS:
     void headerOpensTheWebsite();
     void darkSwitchDrawsDarkAndOutlines();
     void borderFollowsAppearanceAndWindow();
+    void keyboardFocusIsDrawn_data();
+    void keyboardFocusIsDrawn();
     void footerWarningTakesTheFreeWidth_data();
     void footerWarningTakesTheFreeWidth();
     void windowEdgeIsRounded_data();
@@ -571,6 +595,68 @@ void WindowTest::borderFollowsAppearanceAndWindow() {
     border->setDark(false);
     QCOMPARE(countOverlays(&window), 0);
     QVERIFY(border->borderOverlay() == nullptr);
+}
+
+void WindowTest::keyboardFocusIsDrawn_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("dark");
+    for (const bool dark : {false, true}) {
+        const QString theme = dark ? ", dark" : ", light";
+        QTest::newRow(qPrintable("row" + theme)) << "row" << dark;
+        QTest::newRow(qPrintable("wordmark" + theme)) << "wordmark" << dark;
+        QTest::newRow(qPrintable("options button" + theme)) << "options" << dark;
+    }
+}
+
+void WindowTest::keyboardFocusIsDrawn() {
+    QFETCH(QString, target);
+    QFETCH(bool, dark);
+    MenuFixture::Options options;
+    options.systemDark = dark;
+    MenuFixture fixture(options);
+    PullRequestMenuView* view = showLoaded(fixture);
+    QVERIFY(view != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    PullRequestListView* list = view->content()->listView();
+    QWidget* widget = target == "row"        ? static_cast<QWidget*>(list)
+                      : target == "wordmark" ? static_cast<QWidget*>(view->header()->wordmark())
+                                             : static_cast<QWidget*>(view->options());
+    const auto ringArea = [&] {
+        if (widget == list) {
+            const QRect entry = list->visualRect(list->currentIndex());
+            return QRect(list->viewport()->mapTo(view, entry.topLeft()), entry.size());
+        }
+        const QRect ring = view->header()->focusRingRect(widget);
+        return QRect(view->header()->mapTo(view, ring.topLeft()), ring.size());
+    };
+    if (widget == list)
+        list->setCurrentIndex(list->model()->index(1, 0));
+
+    // Focus given by a click: nothing drawn.
+    widget->setFocus(Qt::MouseFocusReason);
+    QVERIFY(widget->hasFocus());
+    QCOMPARE(accentPixels(view, ringArea(), dark), 0);
+
+    // Focus reached with Tab: the ring.
+    widget->clearFocus();
+    for (int presses = 0; presses < 20 && !widget->hasFocus(); ++presses) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : view, Qt::Key_Tab);
+    }
+    QVERIFY(widget->hasFocus());
+    QVERIFY2(accentPixels(view, ringArea(), dark) > 40, "no focus ring");
+
+    // A click elsewhere in the window hides it.
+    clickWindow(view, view->footer()->geometry().center());
+    QCOMPARE(accentPixels(view, ringArea(), dark), 0);
+
+    if (widget == list) {
+        // The arrows move the ring over the list, however the list got its focus.
+        const int before = list->currentIndex().row();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), before + 1);
+        QVERIFY2(accentPixels(view, ringArea(), dark) > 40, "no focus ring after an arrow");
+    }
 }
 
 void WindowTest::footerWarningTakesTheFreeWidth_data() {

@@ -26,13 +26,16 @@
 #include "platform/JsonUserDefaults.h"
 #include "platform/SystemClipboard.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <chrono>
 
@@ -326,12 +329,31 @@ void PullRequestMenuView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Each showing asks again: a compositor may have started or stopped meanwhile.
     WindowShape::apply(window(), isCompositing());
+    // Every press in the window passes its native window first.
+    if (QWindow* handle = window()->windowHandle())
+        handle->installEventFilter(this);
     m_border->updateWindowBorder();
     // The refresh that an opening starts runs gh, whose start competes for the machine with
     // the window's first frame: the model hears of the opening once the window is painted
     // (or after a while, should the window not be painted at all).
     m_openingPending = true;
     QTimer::singleShot(openingReportLimit, this, &PullRequestMenuView::reportOpening);
+}
+
+void PullRequestMenuView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // The next showing starts without a focus ring until the keyboard moves focus again.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+}
+
+bool PullRequestMenuView::eventFilter(QObject* watched, QEvent* event) {
+    // A click hides the keyboard's focus ring, which Qt itself keeps once Tab has been used.
+    if (event->type() == QEvent::MouseButtonPress && watched == window()->windowHandle() &&
+        window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        window()->update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PullRequestMenuView::reportOpening() {

@@ -114,9 +114,11 @@ Q_SIGNALS:
     void appearanceChanged(bool dark);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     /// Tells the model of a showing, once per showing that has not been told yet.

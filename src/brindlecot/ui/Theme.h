@@ -30,6 +30,9 @@ public:
     static QColor tertiaryLabel(bool dark);
     /// The separator colour (full opacity; callers apply their own).
     static QColor separator(bool dark);
+    /// The accent: keyboard focus, default buttons, checked boxes and selections. At least 3:1
+    /// against every surface of its appearance.
+    static QColor accent(bool dark);
 
     /// The palette the whole window is drawn with, so that the desktop's own controls (text,
     /// buttons, menus, scroll bars) follow the appearance too.
