@@ -64,8 +64,16 @@ QColor Theme::separator(bool dark) {
     return dark ? QColor::fromRgbF(1, 1, 1, 0.1f) : QColor::fromRgbF(0, 0, 0, 0.1f);
 }
 
+QColor Theme::controlBorder(bool dark) {
+    return dark ? rgb255(118, 122, 128) : rgb255(134, 134, 139);
+}
+
 QColor Theme::accent(bool dark) {
     return dark ? rgb255(10, 132, 255) : rgb255(0, 122, 255);
+}
+
+bool Theme::isDarkPalette(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
 }
 
 QPalette Theme::palette(bool dark) {
