@@ -205,6 +205,8 @@ void PullRequestMenuView::applyAppearance() {
 
 void PullRequestMenuView::syncOverlays() {
     const bool dark = isDarkAppearance();
+    bool openedPicker = false;
+    bool closedPickerWithFocus = false;
     if (m_viewState->showsRepositories() && !m_pickerLayer) {
         auto* card = new CardSurface(14);
         card->setDark(dark);
@@ -216,10 +218,13 @@ void PullRequestMenuView::syncOverlays() {
         connect(m_pickerLayer, &OverlayLayer::dimmerClicked, this,
                 [this] { m_viewState->setShowsRepositories(false); });
         m_pickerLayer->show();
+        openedPicker = true;
     } else if (!m_viewState->showsRepositories() && m_pickerLayer) {
+        const bool hadFocus = m_pickerLayer->isAncestorOf(QApplication::focusWidget());
         m_pickerLayer->deleteLater();
         m_pickerLayer->hide();
         m_pickerLayer = nullptr;
+        closedPickerWithFocus = hadFocus;
     }
 
     if (const auto& progress = m_viewState->editorProgress()) {
@@ -266,6 +271,12 @@ void PullRequestMenuView::syncOverlays() {
     m_border->updateWindowBorder();
     m_column->setEnabled(!m_viewState->hasOverlay() && !m_alertLayer);
     layOutLayers();
+    // The keyboard goes with the picker, and back to the button that opened it: disabling
+    // the column took the focus from it.
+    if (openedPicker && !m_alertLayer)
+        m_picker->doneButton()->setFocus(Qt::OtherFocusReason);
+    if (closedPickerWithFocus && m_column->isEnabled())
+        m_options->setFocus(Qt::OtherFocusReason);
 }
 
 void PullRequestMenuView::layOutLayers() {
