@@ -463,6 +463,13 @@ void TestAppEndToEnd::trayIconOpensRowsAndQuitEnds() {
                         kept));
     // Rows of text drawn with antialiasing give many shades; an empty surface gives a few.
     QVERIFY2(distinctColours(rows) > 24, "the popup shows rows");
+    // No compositor runs here: the window's mask cuts its rounded corners off, and the screen
+    // beneath shows there, not the header.
+    const QRgb header = rows.pixel(shown->geometry.width() / 2, 2);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1), QPoint(shown->geometry.width() - 1, 0),
+                                QPoint(shown->geometry.width() - 2, 1)})
+        QVERIFY2(rows.pixel(corner) != header, "the popup's corner is cut off");
+    QCOMPARE(rows.pixel(24, 2), header);
 
     // A click on the first row (the most recently updated pull request) hands its address to
     // the desktop and hides the popup.

@@ -3,6 +3,7 @@
 #include "brindlecot/ui/PullRequestListModel.h"
 #include "brindlecot/ui/PullRequestListView.h"
 #include "brindlecot/ui/PullRequestRowDelegate.h"
+#include "brindlecot/ui/RowFonts.h"
 
 #include <QAbstractItemModelTester>
 #include <QMenu>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void clickAndContextMenuOpen();
     void onlyEntriesInViewArePainted();
     void tooltipsByPart();
+    void checksBadgesLineUpAcrossRows();
 };
 
 void ListTest::entriesKeepTheirIdentity_data() {
@@ -218,6 +220,35 @@ void ListTest::tooltipsByPart() {
     QCOMPARE(delegate.tooltipAt(index, rect, layout->checks.center()),
              std::optional<QString>("Checks passed / total checks"));
     QCOMPARE(delegate.tooltipAt(index, rect, layout->title.center()), std::nullopt);
+}
+
+void ListTest::checksBadgesLineUpAcrossRows() {
+    QList<PullRequestRow> rows;
+    for (const auto& [number, checks] :
+         QList<std::pair<int, ProgressCount>>{{1, {5, 5, 0}}, {2, {120, 120, 0}}, {3, {}}}) {
+        PullRequestSpec spec;
+        spec.number = number;
+        spec.checks = checks;
+        rows.append(makeRow(spec));
+    }
+    PullRequestListModel model;
+    model.setRows(rows);
+    QCOMPARE(model.widestChecksLabel(), QString("120/120"));
+    PullRequestRowDelegate delegate;
+    const RowFonts fonts;
+    const QRect rect(0, 0, 470, 60);
+    const auto first = delegate.layoutFor(model.index(0), rect);
+    for (int i = 1; i < rows.size(); ++i) {
+        const auto other = delegate.layoutFor(model.index(i), rect);
+        QCOMPARE(other->checks, first->checks);
+        QCOMPARE(other->reviews.right(), first->reviews.right());
+    }
+    QVERIFY(first->checksText.width() >= fonts.badgeTextWidth("120/120"));
+
+    // The long label gone, the badges take their usual width again.
+    model.setRows({rows.at(0), rows.at(2)});
+    QCOMPARE(model.widestChecksLabel(), QString("5/5"));
+    QCOMPARE(delegate.layoutFor(model.index(0), rect)->checks.width(), 48.0);
 }
 
 QTEST_MAIN(ListTest)

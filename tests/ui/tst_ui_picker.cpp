@@ -1,14 +1,21 @@
+#include "Contrast.h"
 #include "fixtures/MenuFixture.h"
 
 #include "brindlecot/model/PullRequestMenuModel.h"
 #include "brindlecot/ui/MenuViewState.h"
+#include "brindlecot/ui/OptionsMenu.h"
 #include "brindlecot/ui/RepositoryGroups.h"
 #include "brindlecot/ui/RepositoryPicker.h"
+#include "brindlecot/ui/Theme.h"
+#include "brindlecot/ui/ThemeStyle.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyleOption>
 #include <QtTest>
 
 namespace {
@@ -38,6 +45,20 @@ QCheckBox* boxFor(RepositoryPicker* picker, const char* property, const QString&
     return nullptr;
 }
 
+/// The window shown, its first refresh done, and the picker open with the keyboard in it.
+RepositoryPicker* openPicker(MenuFixture& fixture) {
+    PullRequestMenuView* view = fixture.build();
+    view->show();
+    if (!QTest::qWaitForWindowActive(view))
+        return nullptr;
+    if (!QTest::qWaitFor([&] {
+            return !fixture.model()->repositories().isEmpty() && !fixture.model()->isRefreshing();
+        }))
+        return nullptr;
+    view->viewState()->setShowsRepositories(true);
+    return view->picker();
+}
+
 } // namespace
 
 class PickerTest : public QObject {
@@ -52,6 +73,14 @@ private Q_SLOTS:
     void ownerAndRepositoryCheckboxes();
     void projectDirectoryIsWrittenOnEveryKeystroke();
     void doneAndReturnClose();
+    void keyboardStaysOnTheToggledBox_data();
+    void keyboardStaysOnTheToggledBox();
+    void focusSurvivesANewRepositoryList();
+    void returnFiresDoneWhereverTheFocusIs_data();
+    void returnFiresDoneWhereverTheFocusIs();
+    void selectionButtonsStandApart();
+    void controlEdgesStandOutFromTheCard_data();
+    void controlEdgesStandOutFromTheCard();
 };
 
 void PickerTest::groups_data() {
@@ -212,6 +241,178 @@ void PickerTest::doneAndReturnClose() {
     QVERIFY(view->picker()->doneButton()->isDefault());
     QTest::keyClick(view->picker()->projectDirectoryField(), Qt::Key_Return);
     QCOMPARE(view->viewState()->showsRepositories(), false);
+}
+
+void PickerTest::keyboardStaysOnTheToggledBox_data() {
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("repository") << "fullName"
+                                << "acme/repo2";
+    QTest::newRow("owner") << "owner"
+                           << "acme";
+}
+
+void PickerTest::keyboardStaysOnTheToggledBox() {
+    QFETCH(QString, property);
+    QFETCH(QString, value);
+    MenuFixture fixture;
+    RepositoryPicker* picker = openPicker(fixture);
+    QVERIFY(picker != nullptr);
+    const QPointer<QCheckBox> box = boxFor(picker, qPrintable(property), value);
+    QVERIFY(box);
+    box->setFocus(Qt::TabFocusReason);
+    const QList<QCheckBox*> before = picker->checkBoxes();
+
+    // Space toggles the box; the box itself, not a new one, keeps the keyboard.
+    QTest::keyClick(box, Qt::Key_Space);
+    QTRY_VERIFY(fixture.model()->selectedRepositories().contains("acme/repo2"));
+    QApplication::processEvents();
+    QVERIFY2(box, "the toggled box was made anew");
+    QVERIFY(picker->checkBoxes() == before);
+    QVERIFY(QApplication::focusWidget() == box.data());
+    QVERIFY(box->isChecked());
+    // The boxes it touched follow the model in place.
+    for (QCheckBox* other : picker->checkBoxes()) {
+        const QString name = other->property("fullName").toString();
+        if (!name.isEmpty())
+            QCOMPARE(other->isChecked(), fixture.model()->selectedRepositories().contains(name));
+    }
+
+    // Down goes on to the next box, and Space there toggles that one.
+    const qsizetype at = before.indexOf(box.data());
+    QTest::keyClick(box, Qt::Key_Down);
+    const QPointer<QCheckBox> next = before.at(at + 1);
+    QVERIFY(QApplication::focusWidget() == next.data());
+    const bool wasChecked = next->isChecked();
+    QTest::keyClick(next, Qt::Key_Space);
+    QTRY_COMPARE(next->isChecked(), !wasChecked);
+    QVERIFY(next);
+    QVERIFY(QApplication::focusWidget() == next.data());
+}
+
+void PickerTest::focusSurvivesANewRepositoryList() {
+    MenuFixture fixture;
+    RepositoryPicker* picker = openPicker(fixture);
+    QVERIFY(picker != nullptr);
+    boxFor(picker, "fullName", "octo/widgets")->setFocus(Qt::TabFocusReason);
+
+    // A refresh delivers one more repository: the list is made anew, the keyboard stays.
+    QList<RepositorySummary> repositories = MenuFixture::sampleRepositories();
+    repositories.append(repository("acme/zeta"));
+    fixture.provider->setRepositoryList(repositories);
+    fixture.model()->refresh();
+    QTRY_VERIFY(boxFor(picker, "fullName", "acme/zeta") != nullptr);
+    QVERIFY(QApplication::focusWidget() == boxFor(picker, "fullName", "octo/widgets"));
+}
+
+void PickerTest::returnFiresDoneWhereverTheFocusIs_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("repository checkbox") << "repository";
+    QTest::newRow("repository checkbox after a toggle") << "toggled";
+    QTest::newRow("owner checkbox") << "owner";
+    QTest::newRow("Select All") << "select all";
+    QTest::newRow("project directory") << "directory";
+    QTest::newRow("Done") << "done";
+    QTest::newRow("where the picker put it") << "opening";
+}
+
+void PickerTest::returnFiresDoneWhereverTheFocusIs() {
+    QFETCH(QString, focus);
+    MenuFixture fixture;
+    RepositoryPicker* picker = openPicker(fixture);
+    QVERIFY(picker != nullptr);
+    PullRequestMenuView* view = fixture.view();
+    QVERIFY(picker->isAncestorOf(QApplication::focusWidget()));
+    QWidget* target = nullptr;
+    if (focus == "repository" || focus == "toggled")
+        target = boxFor(picker, "fullName", "solo");
+    else if (focus == "owner")
+        target = boxFor(picker, "owner", "acme");
+    else if (focus == "select all")
+        target = picker->selectAllButton();
+    else if (focus == "directory")
+        target = picker->projectDirectoryField();
+    else if (focus == "done")
+        target = picker->doneButton();
+    if (target != nullptr)
+        target->setFocus(Qt::TabFocusReason);
+    if (focus == "toggled") {
+        QTest::keyClick(target, Qt::Key_Space);
+        QTRY_VERIFY(fixture.model()->selectedRepositories().contains("solo"));
+    }
+    const QStringList selected = fixture.model()->selectedRepositories().values();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(view->viewState()->showsRepositories(), false);
+    QTRY_VERIFY(view->picker() == nullptr);
+    // Return is "Done" alone: it toggles nothing on its way.
+    QStringList after = fixture.model()->selectedRepositories().values();
+    QStringList before = selected;
+    after.sort();
+    before.sort();
+    QCOMPARE(after, before);
+    // The keyboard is back on the button that opens the picker.
+    QVERIFY(QApplication::focusWidget() == view->options());
+}
+
+void PickerTest::selectionButtonsStandApart() {
+    MenuFixture fixture;
+    RepositoryPicker* picker = openPicker(fixture);
+    QVERIFY(picker != nullptr);
+    const QRect all = picker->selectAllButton()->geometry();
+    const QRect none = picker->selectNoneButton()->geometry();
+    QCOMPARE(all.top(), none.top());
+    QVERIFY2(none.left() - all.right() - 1 >= 6,
+             qPrintable(QString("%1 points apart").arg(none.left() - all.right() - 1)));
+}
+
+void PickerTest::controlEdgesStandOutFromTheCard_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void PickerTest::controlEdgesStandOutFromTheCard() {
+    QFETCH(bool, dark);
+    MenuFixture::Options options;
+    options.systemDark = dark;
+    MenuFixture fixture(options);
+    RepositoryPicker* picker = openPicker(fixture);
+    QVERIFY(picker != nullptr);
+    // Nothing focused: each edge as it is at rest.
+    picker->setFocus();
+    const QColor card = Theme::cardSurface(dark);
+    const QImage image = fixture.view()->grab().toImage();
+    QCOMPARE(image.devicePixelRatio(), 1.0);
+    const auto in = [&](const QWidget* widget, QPoint point) {
+        return widget->mapTo(fixture.view(), point);
+    };
+    const auto check = [&](const char* what, const QLine& line) {
+        const double ratio = strongestContrastAlong(image, line, card);
+        QVERIFY2(ratio >= 3, qPrintable(QString("%1: %2:1").arg(what).arg(ratio, 0, 'f', 2)));
+    };
+
+    // Across the text field's top edge, right of its text.
+    const QLineEdit* field = picker->projectDirectoryField();
+    const int x = field->width() - 6;
+    check("text field", QLine(in(field, {x, -2}), in(field, {x, 3})));
+
+    // Across an unchecked box's left edge, through its middle.
+    QCheckBox* box = boxFor(picker, "fullName", "solo");
+    QVERIFY(!box->isChecked());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QRectF square = ThemeStyle::checkBoxSquare(indicator);
+    const QPoint middle(int(square.left()), int(square.center().y()));
+    check("unchecked checkbox",
+          QLine(in(box, middle - QPoint(2, 0)), in(box, middle + QPoint(3, 0))));
+
+    // Across a push button's left edge.
+    const QPushButton* button = picker->selectAllButton();
+    const int y = button->height() / 2;
+    check("push button", QLine(in(button, {-2, y}), in(button, {3, y})));
 }
 
 QTEST_MAIN(PickerTest)

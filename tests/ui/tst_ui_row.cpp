@@ -41,6 +41,8 @@ private Q_SLOTS:
     void badgesLineUpWhateverTheConflict();
     void layoutKeepsBadgesAndWrapsTitle();
     void warningAddsALine();
+    void checksLabelIsNeverCut_data();
+    void checksLabelIsNeverCut();
     void titleLinesAgreeWithShaping_data();
     void titleLinesAgreeWithShaping();
 };
@@ -382,6 +384,63 @@ void RowTest::titleLinesAgreeWithShaping() {
         QCOMPARE(PullRequestRowLayout::titleLineCount(title, fonts, width),
                  shaped <= width ? 1 : 2);
     }
+}
+
+void RowTest::checksLabelIsNeverCut_data() {
+    QTest::addColumn<qint64>("completed");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QString>("widest");
+    QTest::newRow("two digits") << qint64(12) << qint64(12) << QString();
+    QTest::newRow("three digits") << qint64(120) << qint64(120) << QString();
+    QTest::newRow("three and four digits") << qint64(999) << qint64(1000) << QString();
+    QTest::newRow("four digits") << qint64(1000) << qint64(1000) << QString();
+    QTest::newRow("short, in a list with a long one") << qint64(5) << qint64(5) << "120/120";
+    QTest::newRow("long, in a list of short ones") << qint64(120) << qint64(120) << "1/1";
+}
+
+void RowTest::checksLabelIsNeverCut() {
+    QFETCH(qint64, completed);
+    QFETCH(qint64, total);
+    QFETCH(QString, widest);
+    const RowFonts fonts;
+    PullRequestSpec s = spec();
+    s.mergeability = PullRequestMergeability::conflicting;
+    s.repository = "a-long-organisation-name/with-a-long-repository-name";
+    s.checks = {completed, total, 0};
+    const PullRequestRow row = makeRow(s);
+    const PullRequestRowPresentation presentation(row, false, false);
+    const QString label = presentation.checksText();
+    QCOMPARE(label, QString::number(completed) + "/" + QString::number(total));
+    // Seven characters and more pass the usual 32 points, or the case shows nothing.
+    for (const QString& text : {label, widest}) {
+        if (text.size() >= 7)
+            QVERIFY2(fonts.badgeTextWidth(text) > 32, qPrintable(text + " fits 32 points"));
+    }
+    const QRectF entry(0, 0, 470, 80);
+    const auto layout = PullRequestRowLayout::compute(presentation, fonts, entry, widest);
+
+    // The label's frame (which clips it) holds the whole label, and the list's widest one.
+    QVERIFY(layout.checksText.width() >= fonts.badgeTextWidth(label));
+    QVERIFY(layout.checksText.width() >= fonts.badgeTextWidth(widest));
+    QVERIFY(layout.checksText.width() >= 32);
+    QVERIFY(layout.checks.contains(layout.checksText));
+    if (fonts.badgeTextWidth(label) <= 32 && fonts.badgeTextWidth(widest) <= 32)
+        QCOMPARE(layout.checks.width(), 48.0);
+
+    // The other parts keep their places: the checks at the trailing padding, the reviews and
+    // conflict 10 points before, the text before them, the title and icon where they were.
+    QCOMPARE(layout.checks.right(), 460.0);
+    QCOMPARE(layout.reviews.right() + 10, layout.checks.left());
+    QCOMPARE(layout.conflict.right() + 10, layout.reviews.left());
+    QVERIFY(layout.author.right() + 7 + 4 <= layout.conflict.left() + 0.01);
+    QVERIFY(layout.repository.width() > 0);
+    s.checks = {};
+    const PullRequestRow plain = makeRow(s);
+    const auto plainLayout = PullRequestRowLayout::compute(
+        PullRequestRowPresentation(plain, false, false), fonts, entry);
+    QCOMPARE(layout.icon, plainLayout.icon);
+    QCOMPARE(layout.title, plainLayout.title);
+    QCOMPARE(layout.detail, plainLayout.detail);
 }
 
 QTEST_MAIN(RowTest)

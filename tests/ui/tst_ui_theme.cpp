@@ -1,4 +1,7 @@
+#include "Contrast.h"
+
 #include "brindlecot/ui/CardSurface.h"
+#include "brindlecot/ui/ScrollIndicator.h"
 #include "brindlecot/ui/Spinner.h"
 #include "brindlecot/ui/SystemColorScheme.h"
 #include "brindlecot/ui/Theme.h"
@@ -50,6 +53,8 @@ private Q_SLOTS:
     void colours_data();
     void colours();
     void paletteFollowsTheAppearance();
+    void controlEdgesStandOut_data();
+    void controlEdgesStandOut();
     void cardBorderStaysInsideTheCard();
     void spinnerDrawsFadingRoundSpokes();
 };
@@ -157,6 +162,41 @@ void ThemeTest::paletteFollowsTheAppearance() {
     QVERIFY(dark.color(QPalette::WindowText).lightness() > 200);
     QVERIFY(light.color(QPalette::WindowText).lightness() < 60);
     QVERIFY(dark.color(QPalette::ButtonText).lightness() > 200);
+}
+
+void ThemeTest::controlEdgesStandOut_data() {
+    QTest::addColumn<QColor>("edge");
+    QTest::addColumn<QColor>("surface");
+    for (const bool dark : {false, true}) {
+        const QString theme = dark ? "dark" : "light";
+        const QList<std::pair<QString, QColor>> surfaces{
+            {"window", Theme::surface(dark)},
+            {"card", Theme::cardSurface(dark)},
+            {"header", Theme::headerBackground(dark)},
+        };
+        const ScrollIndicator indicator(dark);
+        const QList<std::pair<QString, QColor>> edges{
+            // Text field, unchecked checkbox and push button edges.
+            {"control border", Theme::controlBorder(dark)},
+            // Focus ring, default button, checked checkbox.
+            {"accent", Theme::accent(dark)},
+            {"scroll handle", indicator.handleColor(false)},
+        };
+        for (const auto& [edgeName, edge] : edges) {
+            for (const auto& [surfaceName, surface] : surfaces) {
+                const QString row = edgeName + " on " + surfaceName + ", " + theme;
+                QTest::newRow(qPrintable(row)) << edge << surface;
+            }
+        }
+    }
+}
+
+void ThemeTest::controlEdgesStandOut() {
+    QFETCH(QColor, edge);
+    QFETCH(QColor, surface);
+    QCOMPARE(edge.alpha(), 255);
+    const double ratio = contrastRatio(edge, surface);
+    QVERIFY2(ratio >= 3, qPrintable(QString("contrast %1:1").arg(ratio, 0, 'f', 2)));
 }
 
 void ThemeTest::cardBorderStaysInsideTheCard() {

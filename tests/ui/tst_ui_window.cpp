@@ -10,16 +10,22 @@
 #include "brindlecot/ui/MenuHeader.h"
 #include "brindlecot/ui/MenuViewState.h"
 #include "brindlecot/ui/NotificationsAlert.h"
+#include "brindlecot/ui/OptionsMenu.h"
 #include "brindlecot/ui/OverlayLayer.h"
 #include "brindlecot/ui/PullRequestListModel.h"
 #include "brindlecot/ui/PullRequestListView.h"
 #include "brindlecot/ui/RelativeTimeText.h"
 #include "brindlecot/ui/Spinner.h"
+#include "brindlecot/ui/Theme.h"
 #include "brindlecot/ui/WindowBorderView.h"
+#include "brindlecot/ui/WindowShape.h"
 #include "brindlecot/ui/Wordmark.h"
 #include "brindlecot/ui/WrappingLabel.h"
 
+#include <QCursor>
 #include <QLabel>
+#include <QLayout>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -47,6 +53,39 @@ PullRequestMenuView* showLoaded(MenuFixture& fixture) {
             [&] { return loadedWithRows(fixture) && !fixture.model()->isRefreshing(); }, 20000))
         return nullptr;
     return view;
+}
+
+/// Pixels of `area` (window coordinates) drawn in the accent colour, as a focus ring is.
+int accentPixels(PullRequestMenuView* view, const QRect& area, bool dark) {
+    const QImage image = view->grab().toImage();
+    const QColor accent = Theme::accent(dark);
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                    std::abs(c.blue() - accent.blue()) <
+                40)
+                ++count;
+        }
+    }
+    return count;
+}
+
+/// A press and release where the desktop delivers them: to the window, which hands them on.
+void clickWindow(PullRequestMenuView* view, QPoint at) {
+    QTest::mouseClick(view->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+/// Distance of a pixel's centre from the centre of the nearest corner's arc, or -1 when the
+/// pixel is not in a corner square.
+double cornerDistance(QSize size, int x, int y) {
+    const double r = WindowShape::cornerRadius;
+    const double cx = x + 0.5 < r ? r : (x + 0.5 > size.width() - r ? size.width() - r : -1);
+    const double cy = y + 0.5 < r ? r : (y + 0.5 > size.height() - r ? size.height() - r : -1);
+    if (cx < 0 || cy < 0)
+        return -1;
+    return std::hypot(x + 0.5 - cx, y + 0.5 - cy);
 }
 
 } // namespace
@@ -78,6 +117,14 @@ private Q_SLOTS:
     void headerOpensTheWebsite();
     void darkSwitchDrawsDarkAndOutlines();
     void borderFollowsAppearanceAndWindow();
+    void keyboardFocusIsDrawn_data();
+    void keyboardFocusIsDrawn();
+    void footerWarningTakesTheFreeWidth_data();
+    void footerWarningTakesTheFreeWidth();
+    void windowEdgeIsRounded_data();
+    void windowEdgeIsRounded();
+    void optionsButtonDropsItsShadeWhenTheMenuCloses_data();
+    void optionsButtonDropsItsShadeWhenTheMenuCloses();
 };
 
 void WindowTest::contentChoice_data() {
@@ -548,6 +595,204 @@ void WindowTest::borderFollowsAppearanceAndWindow() {
     border->setDark(false);
     QCOMPARE(countOverlays(&window), 0);
     QVERIFY(border->borderOverlay() == nullptr);
+}
+
+void WindowTest::keyboardFocusIsDrawn_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("dark");
+    for (const bool dark : {false, true}) {
+        const QString theme = dark ? ", dark" : ", light";
+        QTest::newRow(qPrintable("row" + theme)) << "row" << dark;
+        QTest::newRow(qPrintable("wordmark" + theme)) << "wordmark" << dark;
+        QTest::newRow(qPrintable("options button" + theme)) << "options" << dark;
+    }
+}
+
+void WindowTest::keyboardFocusIsDrawn() {
+    QFETCH(QString, target);
+    QFETCH(bool, dark);
+    MenuFixture::Options options;
+    options.systemDark = dark;
+    MenuFixture fixture(options);
+    PullRequestMenuView* view = showLoaded(fixture);
+    QVERIFY(view != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    PullRequestListView* list = view->content()->listView();
+    QWidget* widget = target == "row"        ? static_cast<QWidget*>(list)
+                      : target == "wordmark" ? static_cast<QWidget*>(view->header()->wordmark())
+                                             : static_cast<QWidget*>(view->options());
+    const auto ringArea = [&] {
+        if (widget == list) {
+            const QRect entry = list->visualRect(list->currentIndex());
+            return QRect(list->viewport()->mapTo(view, entry.topLeft()), entry.size());
+        }
+        const QRect ring = view->header()->focusRingRect(widget);
+        return QRect(view->header()->mapTo(view, ring.topLeft()), ring.size());
+    };
+    if (widget == list)
+        list->setCurrentIndex(list->model()->index(1, 0));
+
+    // Focus given by a click: nothing drawn.
+    widget->setFocus(Qt::MouseFocusReason);
+    QVERIFY(widget->hasFocus());
+    QCOMPARE(accentPixels(view, ringArea(), dark), 0);
+
+    // Focus reached with Tab: the ring.
+    widget->clearFocus();
+    for (int presses = 0; presses < 20 && !widget->hasFocus(); ++presses) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : view, Qt::Key_Tab);
+    }
+    QVERIFY(widget->hasFocus());
+    QVERIFY2(accentPixels(view, ringArea(), dark) > 40, "no focus ring");
+
+    // A click elsewhere in the window hides it.
+    clickWindow(view, view->footer()->geometry().center());
+    QCOMPARE(accentPixels(view, ringArea(), dark), 0);
+
+    if (widget == list) {
+        // The arrows move the ring over the list, however the list got its focus.
+        const int before = list->currentIndex().row();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), before + 1);
+        QVERIFY2(accentPixels(view, ringArea(), dark) > 40, "no focus ring after an arrow");
+    }
+}
+
+void WindowTest::footerWarningTakesTheFreeWidth_data() {
+    QTest::addColumn<double>("share");
+    QTest::addColumn<bool>("fits");
+    // A warning of three quarters of the free width, and one of twice of it.
+    QTest::newRow("fits") << 0.75 << true;
+    QTest::newRow("too long") << 2.0 << false;
+}
+
+void WindowTest::footerWarningTakesTheFreeWidth() {
+    QFETCH(double, share);
+    QFETCH(bool, fits);
+    MenuFixture fixture;
+    PullRequestMenuView* view = showLoaded(fixture);
+    QVERIFY(view != nullptr);
+    MenuFooter* footer = view->footer();
+    ElidedLabel* warning = footer->warningLabel();
+    QLabel* updated = footer->updatedLabel();
+    QVERIFY(updated->isVisible());
+    footer->layout()->activate();
+    const int spacing = footer->layout()->spacing();
+    const int free = footer->width() - 14 - (updated->geometry().right() + 1) - spacing;
+
+    const QString prefix = "Showing cached data: ";
+    QString message = "the search";
+    const QFontMetrics metrics(warning->font());
+    while (metrics.horizontalAdvance(prefix + message) < share * free)
+        message += " failed again";
+    fixture.provider->setSearchFailure(message);
+    fixture.model()->refresh();
+    QTRY_COMPARE(fixture.model()->refreshError(), std::optional<QString>(prefix + message));
+    QTRY_VERIFY(warning->isVisible());
+    QTRY_COMPARE(warning->text(), prefix + message);
+    footer->layout()->activate();
+
+    // Flush with the footer's trailing padding either way.
+    QCOMPARE(warning->geometry().right() + 1, footer->width() - 14);
+    const int natural = metrics.horizontalAdvance(warning->text());
+    if (fits) {
+        QVERIFY(natural > free / 2);
+        QVERIFY(warning->width() >= natural);
+        QCOMPARE(warning->shownText(), warning->text());
+    } else {
+        // All of the free width, and cut there.
+        QCOMPARE(warning->geometry().left(), updated->geometry().right() + 1 + spacing);
+        QVERIFY(warning->shownText() != warning->text());
+        QVERIFY(warning->shownText().endsWith(QChar(0x2026)));
+    }
+}
+
+void WindowTest::windowEdgeIsRounded_data() {
+    QTest::addColumn<bool>("compositing");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("compositor, light") << true << false;
+    QTest::newRow("compositor, dark") << true << true;
+    QTest::newRow("no compositor, light") << false << false;
+    QTest::newRow("no compositor, dark") << false << true;
+}
+
+void WindowTest::windowEdgeIsRounded() {
+    QFETCH(bool, compositing);
+    QFETCH(bool, dark);
+    MenuFixture::Options options;
+    options.systemDark = dark;
+    options.compositing = compositing;
+    MenuFixture fixture(options);
+    PullRequestMenuView* view = showLoaded(fixture);
+    QVERIFY(view != nullptr);
+    QCOMPARE(view->isCompositing(), compositing);
+    // The picker's dimmer and shadow reach the window's edge too.
+    view->viewState()->setShowsRepositories(true);
+    QApplication::processEvents();
+
+    QCOMPARE(view->testAttribute(Qt::WA_TranslucentBackground), compositing);
+    QCOMPARE(view->mask().isEmpty(), compositing);
+    const QImage image = view->grab().toImage();
+    const QRegion mask = view->mask();
+    const QSize size = view->size();
+    int outside = 0;
+    int inside = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const double distance = cornerDistance(size, x, y);
+            if (distance < 0)
+                continue;
+            // Shown: a pixel with colour where the window is translucent, in the mask where not.
+            const bool shown = compositing ? qAlpha(image.pixel(x, y)) > 0 : mask.contains({x, y});
+            const bool opaque = compositing ? qAlpha(image.pixel(x, y)) == 255 : shown;
+            if (distance > WindowShape::cornerRadius + 1 && shown)
+                ++outside;
+            if (distance < WindowShape::cornerRadius - 1 && !opaque)
+                ++inside;
+        }
+    }
+    QCOMPARE(outside, 0);
+    QCOMPARE(inside, 0);
+    if (compositing)
+        QCOMPARE(qAlpha(image.pixel(size.width() / 2, 0)), 255);
+}
+
+void WindowTest::optionsButtonDropsItsShadeWhenTheMenuCloses_data() {
+    QTest::addColumn<bool>("pointerStays");
+    QTest::newRow("pointer moved away") << false;
+    QTest::newRow("pointer still over it") << true;
+}
+
+void WindowTest::optionsButtonDropsItsShadeWhenTheMenuCloses() {
+    QFETCH(bool, pointerStays);
+    MenuFixture fixture;
+    PullRequestMenuView* view = showLoaded(fixture);
+    QVERIFY(view != nullptr);
+    OptionsMenu* options = view->options();
+    const QPoint over = options->mapTo(view, options->rect().center());
+    const QPoint away(view->width() / 2, view->height() / 2);
+    // A point of the button's shape beside its icon.
+    const QPoint shade = options->mapTo(view, QPoint(2, options->height() / 2));
+    const QColor header = Theme::headerBackground(false);
+
+    // Where the pointer is once the menu has closed. While a menu holds the pointer, the
+    // desktop tells the window nothing of its moves (nor of its leaving): the window last
+    // heard of it over the button.
+    QCursor::setPos(view->mapToGlobal(pointerStays ? over : away));
+    QTest::mouseMove(view->windowHandle(), over);
+    QTRY_VERIFY(options->isHovered());
+    QVERIFY(view->grab().toImage().pixelColor(shade) != header);
+
+    QMenu* menu = options->optionsMenu();
+    QTimer::singleShot(0, menu, [menu] {
+        QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+        menu->hide();
+    });
+    options->showMenu();
+    QApplication::processEvents();
+    QCOMPARE(options->isHovered(), pointerStays);
+    QCOMPARE(view->grab().toImage().pixelColor(shade) != header, pointerStays);
 }
 
 QTEST_MAIN(WindowTest)

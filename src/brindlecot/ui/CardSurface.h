@@ -19,7 +19,7 @@ public:
     /// The rounded surface's rectangle in this widget.
     QRectF cardRect() const;
 
-    void setDark(bool dark);
+    virtual void setDark(bool dark);
     bool isDark() const { return m_dark; }
 
     static constexpr qreal cornerRadius = 12;

@@ -9,6 +9,7 @@
 #include "brindlecot/ui/Spinner.h"
 #include "brindlecot/ui/TextStyle.h"
 #include "brindlecot/ui/Theme.h"
+#include "brindlecot/ui/ThemeStyle.h"
 #include "brindlecot/ui/WrappingLabel.h"
 #include "platform/Clipboard.h"
 
@@ -92,6 +93,7 @@ void ContentArea::rebuildStateView() {
         } else {
             m_tryAgain = new QPushButton(QStringLiteral("Try Again"), m_stateView);
             m_tryAgain->setDefault(true);
+            ThemeStyle::apply(m_tryAgain);
             m_stateView->actionsLayout()->insertWidget(1, m_tryAgain);
         }
     } else {
@@ -115,6 +117,7 @@ void ContentArea::rebuildStateView() {
         m_stateView->descriptionLayout()->addWidget(hint);
 
         m_copy = new QPushButton(QStringLiteral("Copy gh auth login"), m_stateView);
+        ThemeStyle::apply(m_copy);
         connect(m_copy, &QPushButton::clicked, this, [this] {
             if (m_clipboard)
                 m_clipboard->setText(QStringLiteral("gh auth login"));

@@ -1,7 +1,9 @@
 #include "brindlecot/ui/EditorCards.h"
 
 #include "brindlecot/ui/IconPainter.h"
+#include "brindlecot/ui/ScrollIndicator.h"
 #include "brindlecot/ui/TextStyle.h"
+#include "brindlecot/ui/ThemeStyle.h"
 #include "platform/Clipboard.h"
 
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,6 +86,9 @@ EditorErrorCard::EditorErrorCard(std::shared_ptr<Clipboard> clipboard, QWidget* 
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setAttribute(Qt::WA_TranslucentBackground);
     m_area->viewport()->setAutoFillBackground(false);
+    // The list's thin indicator, which stands out from the card as a control must.
+    m_scrollIndicator = new ScrollIndicator(isDark(), this);
+    m_area->verticalScrollBar()->setStyle(m_scrollIndicator);
     m_label = new QLabel();
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
@@ -98,6 +104,7 @@ EditorErrorCard::EditorErrorCard(std::shared_ptr<Clipboard> clipboard, QWidget* 
     bottom->addStretch(1);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);
+    ThemeStyle::apply(m_ok);
     connect(m_ok, &QPushButton::clicked, this, &EditorErrorCard::dismissed);
     bottom->addWidget(m_ok);
     column->addLayout(bottom);
@@ -107,6 +114,12 @@ void EditorErrorCard::setMessage(const QString& message) {
     m_message = message;
     m_label->setText(message);
     fitMessageArea();
+}
+
+void EditorErrorCard::setDark(bool dark) {
+    CardSurface::setDark(dark);
+    m_scrollIndicator->setDark(dark);
+    m_area->verticalScrollBar()->update();
 }
 
 void EditorErrorCard::fitMessageArea() {

@@ -10,6 +10,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class ScrollIndicator;
 
 /// "Opening in Editor" with the current progress text and an indeterminate bar.
 class EditorProgressCard : public CardSurface {
@@ -37,6 +38,7 @@ public:
 
     void setMessage(const QString& message);
     const QString& message() const { return m_message; }
+    void setDark(bool dark) override;
 
     QToolButton* copyButton() const { return m_copy; }
     QPushButton* okButton() const { return m_ok; }
@@ -62,6 +64,7 @@ private:
     QString m_message;
     QToolButton* m_copy;
     QScrollArea* m_area;
+    ScrollIndicator* m_scrollIndicator;
     QLabel* m_label;
     QPushButton* m_ok;
 };

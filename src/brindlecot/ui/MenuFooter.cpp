@@ -5,6 +5,7 @@
 #include "brindlecot/ui/RelativeTimeText.h"
 #include "brindlecot/ui/TextStyle.h"
 #include "brindlecot/ui/Theme.h"
+#include "brindlecot/ui/WindowShape.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,11 +22,12 @@ MenuFooter::MenuFooter(PullRequestMenuModel* model, std::function<QDateTime()> n
     m_count = new QLabel(this);
     m_updated = new QLabel(this);
     m_warning = new ElidedLabel(this);
-    m_warning->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(m_count);
     row->addWidget(m_updated);
+    // The spacer takes what the warning leaves: the warning keeps its whole width while it
+    // fits, and only a longer one shrinks (and is cut) to the free width.
     row->addStretch(1);
-    row->addWidget(m_warning, 1);
+    row->addWidget(m_warning);
 
     m_tick.setSingleShot(true);
     connect(&m_tick, &QTimer::timeout, this, &MenuFooter::refreshUpdated);
@@ -98,5 +100,5 @@ void MenuFooter::hideEvent(QHideEvent* event) {
 
 void MenuFooter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::surface(m_dark));
+    WindowShape::fill(painter, this, Theme::surface(m_dark));
 }

@@ -9,7 +9,8 @@ class Spinner;
 class Wordmark;
 
 /// The header row: logo, wordmark (opens the product website), the refresh spinner while
-/// refreshing, and the options menu.
+/// refreshing, and the options menu. The header draws the focus ring of the wordmark and of
+/// the options button around them, where it has room.
 class MenuHeader : public QWidget {
     Q_OBJECT
 
@@ -22,13 +23,18 @@ public:
 
     void setDark(bool dark);
 
+    /// Where the focus ring of the wordmark or the options button goes, in header coordinates.
+    QRect focusRingRect(const QWidget* button) const;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     PullRequestMenuModel* m_model;
     ResourceIcon* m_logo;
     Wordmark* m_wordmark;
+    OptionsMenu* m_options;
     Spinner* m_spinner;
     bool m_dark = false;
 };

@@ -1,6 +1,7 @@
 #include "brindlecot/ui/NotificationsAlert.h"
 
 #include "brindlecot/ui/TextStyle.h"
+#include "brindlecot/ui/ThemeStyle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +31,8 @@ NotificationsAlert::NotificationsAlert(QWidget* parent)
     m_open = new QPushButton(QStringLiteral("Open System Settings"), inner);
     m_open->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), inner);
+    ThemeStyle::apply(m_open);
+    ThemeStyle::apply(m_cancel);
     row->addWidget(m_open);
     row->addWidget(m_cancel);
     column->addLayout(row);

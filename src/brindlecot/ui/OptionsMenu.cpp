@@ -7,6 +7,8 @@
 #include "brindlecot/ui/ProductWebsite.h"
 #include "brindlecot/ui/Theme.h"
 
+#include <QCursor>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QPainter>
 
@@ -66,6 +68,24 @@ OptionsMenu::OptionsMenu(PullRequestMenuModel* model, MenuViewState* viewState, 
         buildMenu();
         refreshItems();
     });
+    // While the menu is open it holds the pointer, so the button never hears that the pointer
+    // left: look where it is once the menu has closed.
+    connect(m_menu, &QMenu::aboutToHide, this, [this] {
+        m_hovered = rect().contains(mapFromGlobal(QCursor::pos()));
+        update();
+    });
+}
+
+void OptionsMenu::enterEvent(QEnterEvent* event) {
+    QToolButton::enterEvent(event);
+    m_hovered = true;
+    update();
+}
+
+void OptionsMenu::leaveEvent(QEvent* event) {
+    QToolButton::leaveEvent(event);
+    m_hovered = false;
+    update();
 }
 
 QMenu* OptionsMenu::optionsMenu() {
@@ -82,7 +102,7 @@ void OptionsMenu::paintEvent(QPaintEvent*) {
     // the pointer is over it or it is pressed.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || underMouse()) {
+    if (isDown() || m_hovered) {
         QColor shade = palette().color(QPalette::WindowText);
         shade.setAlphaF(isDown() ? 0.16f : 0.08f);
         painter.setPen(Qt::NoPen);

@@ -45,8 +45,13 @@ public:
 
     QSize sizeHint() const override;
 
+    /// The pointer is over the button (its faint shape shows), as last seen.
+    bool isHovered() const { return m_hovered; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     QAction* addCheckable(QMenu* menu, const QString& title, std::function<bool()> checked,
@@ -62,6 +67,7 @@ private:
     bool m_dark = false;
     QMenu* m_menu;
     bool m_built = false;
+    bool m_hovered = false;
     QAction* m_account = nullptr;
     QAction* m_checkForUpdates = nullptr;
     QList<std::pair<QAction*, std::function<bool()>>> m_checkables;

@@ -1,6 +1,7 @@
 #include "brindlecot/ui/OverlayLayer.h"
 
 #include "brindlecot/ui/CardSurface.h"
+#include "brindlecot/ui/WindowShape.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -29,7 +30,7 @@ void OverlayLayer::placeCard() {
 
 void OverlayLayer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.18f));
+    WindowShape::fill(painter, this, QColor::fromRgbF(0, 0, 0, 0.18f));
 }
 
 void OverlayLayer::resizeEvent(QResizeEvent* event) {

@@ -58,6 +58,14 @@ QHash<int, QByteArray> PullRequestListModel::roleNames() const {
 }
 
 void PullRequestListModel::setRows(const QList<PullRequestRow>& rows) {
+    // Every entry's checks badge takes the widest label's width. Whatever changes below repaints
+    // every entry: kept ones through dataChanged, the others as they go in or out.
+    m_widestChecksLabel.clear();
+    for (const PullRequestRow& row : rows) {
+        const QString label = row.pullRequest().checks().label();
+        if (label.size() > m_widestChecksLabel.size())
+            m_widestChecksLabel = label;
+    }
     // With nothing kept, all entries go in at once, sharing the given list.
     const auto insertAll = [&] {
         if (rows.isEmpty())

@@ -34,6 +34,9 @@ public:
     /// The row at `index`, or null for an index of another model or out of range.
     const PullRequestRow* rowAt(const QModelIndex& index) const;
     bool isVisited(const QModelIndex& index) const;
+    /// The longest checks label ("completed/total") of all rows, empty without rows. Its digits
+    /// drawn at equal widths, no label of the list is wider.
+    const QString& widestChecksLabel() const { return m_widestChecksLabel; }
 
     /// The visit of one pull request changed (or, without an id, of any): redraw its entry.
     void visitsChanged(const std::optional<PullRequestID>& id = std::nullopt);
@@ -41,4 +44,5 @@ public:
 private:
     std::function<bool(const PullRequest&)> m_isVisited;
     QList<PullRequestRow> m_rows;
+    QString m_widestChecksLabel;
 };

@@ -89,6 +89,20 @@ void PullRequestListView::keyPressEvent(QKeyEvent* event) {
         emitOpen(currentIndex());
         return;
     }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // Moving through the list by keyboard shows where the keyboard is, however the list
+        // got its focus.
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        break;
+    default:
+        break;
+    }
     QListView::keyPressEvent(event);
 }
 

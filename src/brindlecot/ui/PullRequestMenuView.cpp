@@ -18,19 +18,24 @@
 #include "brindlecot/ui/TextStyle.h"
 #include "brindlecot/ui/Theme.h"
 #include "brindlecot/ui/WindowBorderView.h"
+#include "brindlecot/ui/WindowShape.h"
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/ProcessCommandRunner.h"
 #include "platform/AutostartLoginItem.h"
+#include "platform/DesktopCompositor.h"
 #include "platform/JsonUserDefaults.h"
 #include "platform/SystemClipboard.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <chrono>
 
@@ -77,7 +82,8 @@ PullRequestMenuView::PullRequestMenuView(bool canCheckForUpdates,
     , m_checkForUpdates(std::move(checkForUpdates))
     , m_defaults(dependencies.defaults)
     , m_clipboard(dependencies.clipboard)
-    , m_systemDarkOverride(dependencies.systemDark) {
+    , m_systemDarkOverride(dependencies.systemDark)
+    , m_compositingOverride(dependencies.compositing) {
     VisitStore visits =
         dependencies.visits ? *dependencies.visits : VisitStore(m_defaults, visitKeyPrefix());
     m_model = new PullRequestMenuModel(dependencies.provider, std::move(visits), m_defaults,
@@ -93,7 +99,9 @@ PullRequestMenuView::PullRequestMenuView(bool canCheckForUpdates,
     }
 
     setFixedSize(windowWidth, windowHeight);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    WindowShape::prepare(window(), isCompositing());
+    // A translucent window leaves its corners clear: only an opaque one is painted whole.
+    setAttribute(Qt::WA_OpaquePaintEvent, !WindowShape::isTranslucent(window()));
 
     m_border = new WindowBorderView(false, this);
 
@@ -167,6 +175,10 @@ void PullRequestMenuView::setSystemDark(std::optional<bool> dark) {
     applyAppearance();
 }
 
+bool PullRequestMenuView::isCompositing() const {
+    return m_compositingOverride ? *m_compositingOverride : DesktopCompositor::isRunning();
+}
+
 void PullRequestMenuView::applyAppearance() {
     const bool dark = isDarkAppearance();
     const QPalette palette = Theme::palette(dark);
@@ -193,6 +205,8 @@ void PullRequestMenuView::applyAppearance() {
 
 void PullRequestMenuView::syncOverlays() {
     const bool dark = isDarkAppearance();
+    bool openedPicker = false;
+    bool closedPickerWithFocus = false;
     if (m_viewState->showsRepositories() && !m_pickerLayer) {
         auto* card = new CardSurface(14);
         card->setDark(dark);
@@ -204,10 +218,13 @@ void PullRequestMenuView::syncOverlays() {
         connect(m_pickerLayer, &OverlayLayer::dimmerClicked, this,
                 [this] { m_viewState->setShowsRepositories(false); });
         m_pickerLayer->show();
+        openedPicker = true;
     } else if (!m_viewState->showsRepositories() && m_pickerLayer) {
+        const bool hadFocus = m_pickerLayer->isAncestorOf(QApplication::focusWidget());
         m_pickerLayer->deleteLater();
         m_pickerLayer->hide();
         m_pickerLayer = nullptr;
+        closedPickerWithFocus = hadFocus;
     }
 
     if (const auto& progress = m_viewState->editorProgress()) {
@@ -254,6 +271,12 @@ void PullRequestMenuView::syncOverlays() {
     m_border->updateWindowBorder();
     m_column->setEnabled(!m_viewState->hasOverlay() && !m_alertLayer);
     layOutLayers();
+    // The keyboard goes with the picker, and back to the button that opened it: disabling
+    // the column took the focus from it.
+    if (openedPicker && !m_alertLayer)
+        m_picker->doneButton()->setFocus(Qt::OtherFocusReason);
+    if (closedPickerWithFocus && m_column->isEnabled())
+        m_options->setFocus(Qt::OtherFocusReason);
 }
 
 void PullRequestMenuView::layOutLayers() {
@@ -299,7 +322,7 @@ void PullRequestMenuView::syncAlert() {
 
 void PullRequestMenuView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::surface(isDarkAppearance()));
+    WindowShape::fill(painter, this, Theme::surface(isDarkAppearance()));
     // The next turn of the event loop comes after the whole window's frame.
     if (m_openingPending)
         QTimer::singleShot(0, this, &PullRequestMenuView::reportOpening);
@@ -309,16 +332,39 @@ void PullRequestMenuView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_column->setGeometry(rect());
     layOutLayers();
+    if (isVisible())
+        WindowShape::apply(window(), isCompositing());
 }
 
 void PullRequestMenuView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Each showing asks again: a compositor may have started or stopped meanwhile.
+    WindowShape::apply(window(), isCompositing());
+    // Every press in the window passes its native window first.
+    if (QWindow* handle = window()->windowHandle())
+        handle->installEventFilter(this);
     m_border->updateWindowBorder();
     // The refresh that an opening starts runs gh, whose start competes for the machine with
     // the window's first frame: the model hears of the opening once the window is painted
     // (or after a while, should the window not be painted at all).
     m_openingPending = true;
     QTimer::singleShot(openingReportLimit, this, &PullRequestMenuView::reportOpening);
+}
+
+void PullRequestMenuView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // The next showing starts without a focus ring until the keyboard moves focus again.
+    window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+}
+
+bool PullRequestMenuView::eventFilter(QObject* watched, QEvent* event) {
+    // A click hides the keyboard's focus ring, which Qt itself keeps once Tab has been used.
+    if (event->type() == QEvent::MouseButtonPress && watched == window()->windowHandle() &&
+        window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        window()->update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PullRequestMenuView::reportOpening() {

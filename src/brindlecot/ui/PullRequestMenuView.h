@@ -56,6 +56,8 @@ public:
         std::function<void()> quit;
         /// A fixed desktop colour scheme; absent follows the desktop's settings portal.
         std::optional<bool> systemDark;
+        /// A fixed answer to whether a compositor runs; absent asks the desktop.
+        std::optional<bool> compositing;
     };
 
     static constexpr int windowWidth = 470;
@@ -104,14 +106,19 @@ public:
     bool isDarkAppearance() const;
     /// Pins the desktop's colour scheme (tests and screenshots).
     void setSystemDark(std::optional<bool> dark);
+    /// Whether a compositor draws the desktop now (a translucent window then shows its
+    /// rounded edge itself).
+    bool isCompositing() const;
 
 Q_SIGNALS:
     void appearanceChanged(bool dark);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     /// Tells the model of a showing, once per showing that has not been told yet.
@@ -129,6 +136,7 @@ private:
     std::shared_ptr<Clipboard> m_clipboard;
     bool m_darkMode = false;
     std::optional<bool> m_systemDarkOverride;
+    std::optional<bool> m_compositingOverride;
     SystemColorScheme* m_systemScheme = nullptr;
     bool m_openingPending = false;
 

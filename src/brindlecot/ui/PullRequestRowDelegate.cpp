@@ -1,5 +1,6 @@
 #include "brindlecot/ui/PullRequestRowDelegate.h"
 
+#include "brindlecot/ui/FocusRing.h"
 #include "brindlecot/ui/IconPainter.h"
 #include "brindlecot/ui/PullRequestListModel.h"
 #include "brindlecot/ui/PullRequestRowPresentation.h"
@@ -12,6 +13,8 @@
 #include <QToolTip>
 
 namespace {
+
+constexpr qreal kFocusRadius = 7;
 
 /// The title, wrapped at word boundaries onto at most `lines` lines, the last one elided.
 void drawTitle(QPainter* painter, const QString& title, const QFont& font, const QRectF& rect,
@@ -67,7 +70,8 @@ std::optional<PullRequestRowLayout> PullRequestRowDelegate::layoutFor(const QMod
     if (row == nullptr)
         return std::nullopt;
     const PullRequestRowPresentation presentation(*row, model->isVisited(index), m_dark);
-    return PullRequestRowLayout::compute(presentation, m_fonts, QRectF(rect));
+    return PullRequestRowLayout::compute(presentation, m_fonts, QRectF(rect),
+                                         model->widestChecksLabel());
 }
 
 QSize PullRequestRowDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -91,8 +95,8 @@ void PullRequestRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     if (row == nullptr)
         return;
     const PullRequestRowPresentation presentation(*row, model->isVisited(index), m_dark);
-    const PullRequestRowLayout layout =
-        PullRequestRowLayout::compute(presentation, m_fonts, QRectF(option.rect));
+    const PullRequestRowLayout layout = PullRequestRowLayout::compute(
+        presentation, m_fonts, QRectF(option.rect), model->widestChecksLabel());
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -102,6 +106,17 @@ void PullRequestRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         QColor pressed = Theme::primaryLabel(m_dark);
         pressed.setAlphaF(0.06f);
         painter->fillRect(option.rect, pressed);
+    }
+    // The current entry, while the keyboard moves through the list: a faint accent fill in a
+    // ring, as a desktop list marks its current item.
+    const bool keyboardCurrent = FocusRing::isShown(option);
+    const QRectF focusRect = QRectF(option.rect).adjusted(3, 2, -3, -2);
+    if (keyboardCurrent) {
+        QColor fill = Theme::accent(m_dark);
+        fill.setAlphaF(0.1f);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(focusRect, kFocusRadius, kFocusRadius);
     }
 
     if (!layout.arrow.isEmpty()) {
@@ -155,6 +170,8 @@ void PullRequestRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     separator.setAlphaF(separator.alphaF() * 0.45f);
     painter->fillRect(QRectF(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
                       separator);
+    if (keyboardCurrent)
+        FocusRing::paint(*painter, focusRect, kFocusRadius, m_dark);
     painter->restore();
 }
 

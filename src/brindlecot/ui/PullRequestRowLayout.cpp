@@ -61,8 +61,13 @@ qreal PullRequestRowLayout::height(const PullRequestRowPresentation& row, const 
     return std::ceil(std::max<qreal>(height + verticalPadding, verticalPadding * 2 + kIconSize));
 }
 
+qreal PullRequestRowLayout::checksTextWidth(const RowFonts& fonts, const QString& label) {
+    return std::max(kChecksTextWidth, std::ceil(fonts.badgeTextWidth(label)));
+}
+
 PullRequestRowLayout PullRequestRowLayout::compute(const PullRequestRowPresentation& row,
-                                                   const RowFonts& fonts, const QRectF& entry) {
+                                                   const RowFonts& fonts, const QRectF& entry,
+                                                   const QString& widestChecksLabel) {
     PullRequestRowLayout layout;
     layout.entry = entry;
     const qreal top = entry.top() + verticalPadding;
@@ -87,13 +92,18 @@ PullRequestRowLayout PullRequestRowLayout::compute(const PullRequestRowPresentat
     const qreal detailH = detailHeight(fonts);
     layout.detail = QRectF(x, detailTop, textWidth, detailH);
 
-    // Badges from the trailing edge: checks (48), 10, reviews (natural), 10, conflict (13).
+    // Badges from the trailing edge: checks (48, or as wide as the list's widest label),
+    // 10, reviews (natural), 10, conflict (13).
     const qreal badgeTop = detailTop + (detailH - badgeIconSize) / 2;
-    const qreal checksLeft = right - kChecksBadgeWidth;
-    layout.checks = QRectF(checksLeft, detailTop, kChecksBadgeWidth, detailH);
+    const qreal checksTextWidth =
+        std::max(PullRequestRowLayout::checksTextWidth(fonts, widestChecksLabel),
+                 PullRequestRowLayout::checksTextWidth(fonts, row.checksText()));
+    const qreal checksWidth = kChecksBadgeWidth - kChecksTextWidth + checksTextWidth;
+    const qreal checksLeft = right - checksWidth;
+    layout.checks = QRectF(checksLeft, detailTop, checksWidth, detailH);
     layout.checksIcon = QRectF(checksLeft, badgeTop, badgeIconSize, badgeIconSize);
-    layout.checksText = QRectF(layout.checksIcon.right() + kBadgeInnerSpacing, detailTop,
-                               kChecksTextWidth, detailH);
+    layout.checksText =
+        QRectF(layout.checksIcon.right() + kBadgeInnerSpacing, detailTop, checksTextWidth, detailH);
 
     const qreal reviewsTextWidth = fonts.badgeTextWidth(row.reviewsText());
     const qreal reviewsWidth = badgeIconSize + kBadgeInnerSpacing + reviewsTextWidth;

@@ -26,9 +26,9 @@ struct PullRequestRowLayout {
     QRectF reviews;  ///< icon, 3, count
     QRectF reviewsIcon;
     QRectF reviewsText;
-    QRectF checks; ///< 48 wide
+    QRectF checks; ///< 48 wide, wider for a longer label
     QRectF checksIcon;
-    QRectF checksText; ///< 32 wide
+    QRectF checksText; ///< 32 wide, or as wide as the widest label
     QRectF warning;    ///< empty without a warning
     QRectF separator;  ///< 1 high over the entry's bottom edge
 
@@ -38,8 +38,14 @@ struct PullRequestRowLayout {
     static constexpr qreal lineSpacing = 5;
     static constexpr qreal badgeIconSize = 13;
 
+    /// `widestChecksLabel` is the longest checks label of the list: every row's checks badge
+    /// takes the width of that label (and never less than its own) when it passes 32 points,
+    /// so that a count is never cut and the badges still line up from row to row.
     static PullRequestRowLayout compute(const PullRequestRowPresentation& row,
-                                        const RowFonts& fonts, const QRectF& entry);
+                                        const RowFonts& fonts, const QRectF& entry,
+                                        const QString& widestChecksLabel = QString());
+    /// The width of the checks label's frame for a list whose widest label is `label`.
+    static qreal checksTextWidth(const RowFonts& fonts, const QString& label);
     /// The entry's height at `width`, without laying out the detail line.
     static qreal height(const PullRequestRowPresentation& row, const RowFonts& fonts, qreal width);
     /// Number of title lines (1 or 2) at a text width of `width`.

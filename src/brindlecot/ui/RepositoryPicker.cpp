@@ -4,8 +4,10 @@
 #include "brindlecot/ui/EmptyStateView.h"
 #include "brindlecot/ui/MenuViewState.h"
 #include "brindlecot/ui/ResourceIcon.h"
+#include "brindlecot/ui/ScrollIndicator.h"
 #include "brindlecot/ui/TextStyle.h"
 #include "brindlecot/ui/Theme.h"
+#include "brindlecot/ui/ThemeStyle.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -18,6 +20,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -74,7 +79,9 @@ RepositoryPicker::RepositoryPicker(PullRequestMenuModel* model, MenuViewState* v
     header->addStretch(1);
     m_done = new QPushButton(QStringLiteral("Done"), this);
     m_done->setDefault(true);
-    m_done->setAutoDefault(true);
+    // Outside a dialog an auto-default button stops being the default once it loses focus.
+    m_done->setAutoDefault(false);
+    ThemeStyle::apply(m_done);
     connect(m_done, &QPushButton::clicked, this,
             [this] { m_viewState->setShowsRepositories(false); });
     header->addWidget(m_done);
@@ -89,6 +96,7 @@ RepositoryPicker::RepositoryPicker(PullRequestMenuModel* model, MenuViewState* v
     m_projectDirectory = new QLineEdit(this);
     m_projectDirectory->setPlaceholderText(QStringLiteral("/path/to/projects"));
     m_projectDirectory->setText(m_model->projectDirectory());
+    ThemeStyle::apply(m_projectDirectory);
     connect(m_projectDirectory, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_model->setProjectDirectory(text); });
     directory->addWidget(m_projectDirectory);
@@ -100,6 +108,8 @@ RepositoryPicker::RepositoryPicker(PullRequestMenuModel* model, MenuViewState* v
 
     auto* selection = new QHBoxLayout();
     selection->setContentsMargins(12, 12, 12, 12);
+    // The column has none, and a row inherits its column's spacing.
+    selection->setSpacing(8);
     m_selectAll = new QPushButton(QStringLiteral("Select All"), this);
     m_selectAll->setAutoDefault(false);
     connect(m_selectAll, &QPushButton::clicked, this,
@@ -108,6 +118,8 @@ RepositoryPicker::RepositoryPicker(PullRequestMenuModel* model, MenuViewState* v
     m_selectNone->setAutoDefault(false);
     connect(m_selectNone, &QPushButton::clicked, this,
             [this] { m_model->selectAllRepositories(false); });
+    ThemeStyle::apply(m_selectAll);
+    ThemeStyle::apply(m_selectNone);
     selection->addWidget(m_selectAll);
     selection->addWidget(m_selectNone);
     selection->addStretch(1);
@@ -120,6 +132,9 @@ RepositoryPicker::RepositoryPicker(PullRequestMenuModel* model, MenuViewState* v
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAutoFillBackground(true);
+    // The list's own thin indicator: it stands out from the card as a control must.
+    m_scrollIndicator = new ScrollIndicator(false, this);
+    m_scroll->verticalScrollBar()->setStyle(m_scrollIndicator);
     column->addWidget(m_scroll, 1);
 
     m_empty = new EmptyStateView(QStringLiteral("No repositories"), QStringLiteral("shippingbox"),
@@ -129,7 +144,7 @@ RepositoryPicker::RepositoryPicker(PullRequestMenuModel* model, MenuViewState* v
     connect(m_model, &PullRequestMenuModel::repositoriesChanged, this,
             &RepositoryPicker::rebuildList);
     connect(m_model, &PullRequestMenuModel::selectedRepositoriesChanged, this,
-            &RepositoryPicker::rebuildList);
+            &RepositoryPicker::syncSelection);
     connect(m_model, &PullRequestMenuModel::projectDirectoryChanged, this,
             &RepositoryPicker::syncProjectDirectory);
     setDark(false);
@@ -140,8 +155,17 @@ QList<RepositoryGroup> RepositoryPicker::repositoryGroups() const {
     return RepositoryGroups::make(m_model->repositories());
 }
 
+QList<QCheckBox*> RepositoryPicker::checkBoxes() const {
+    QList<QCheckBox*> boxes;
+    boxes.reserve(m_entries.size());
+    for (const Entry& entry : m_entries)
+        boxes.append(entry.box);
+    return boxes;
+}
+
 void RepositoryPicker::setDark(bool dark) {
     m_dark = dark;
+    m_scrollIndicator->setDark(dark);
     QPalette palette = m_scroll->palette();
     palette.setColor(QPalette::Window, Theme::cardSurface(dark));
     palette.setColor(QPalette::Base, Theme::cardSurface(dark));
@@ -160,42 +184,40 @@ void RepositoryPicker::refreshCount() {
                      QStringLiteral(" selected"));
 }
 
-QWidget* RepositoryPicker::ownerRow(const RepositoryGroup& group, bool allSelected) {
+QWidget* RepositoryPicker::ownerRow(const RepositoryGroup& group) {
     auto* box = new QCheckBox();
+    ThemeStyle::apply(box);
     auto* row = new CheckRow(box, nullptr);
     box->setParent(row);
-    box->setChecked(allSelected);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
     layout->addWidget(box);
     auto* owner = label(group.owner, TextStyles::font(AppFont::geistBold, TextStyle::body), row);
     layout->addWidget(owner);
-    const QString hint =
-        allSelected ? QStringLiteral("Unselect All") : QStringLiteral("Select All");
-    layout->addWidget(label(hint, TextStyles::font(AppFont::geist, TextStyle::body), row, true));
+    auto* hint = label(QString(), TextStyles::font(AppFont::geist, TextStyle::body), row, true);
+    layout->addWidget(hint);
     layout->addStretch(1);
-    box->setAccessibleName(group.owner + QStringLiteral(", ") + hint);
     box->setProperty("owner", group.owner);
 
-    QStringList names;
+    Entry entry;
+    entry.box = box;
+    entry.hint = hint;
+    entry.owner = group.owner;
     for (const RepositorySummary& repository : group.repositories)
-        names.append(repository.fullName);
-    connect(box, &QCheckBox::toggled, this, [this, names](bool value) {
-        // Rebuilding the list deletes this box: do it after the click has been handled.
-        QMetaObject::invokeMethod(
-            this, [this, names, value] { m_model->selectRepositories(names, value); },
-            Qt::QueuedConnection);
+        entry.fullNames.append(repository.fullName);
+    connect(box, &QCheckBox::toggled, this, [this, names = entry.fullNames](bool value) {
+        m_model->selectRepositories(names, value);
     });
-    m_checkBoxes.append(box);
+    m_entries.append(entry);
     return row;
 }
 
-QWidget* RepositoryPicker::repositoryRow(const RepositorySummary& repository, bool selected) {
+QWidget* RepositoryPicker::repositoryRow(const RepositorySummary& repository) {
     auto* box = new QCheckBox();
+    ThemeStyle::apply(box);
     auto* row = new CheckRow(box, nullptr);
     box->setParent(row);
-    box->setChecked(selected);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
@@ -221,32 +243,34 @@ QWidget* RepositoryPicker::repositoryRow(const RepositorySummary& repository, bo
     box->setProperty("fullName", repository.fullName);
 
     const QString fullName = repository.fullName;
-    connect(box, &QCheckBox::toggled, this, [this, fullName](bool) {
-        QMetaObject::invokeMethod(
-            this, [this, fullName] { m_model->toggleRepository(fullName); }, Qt::QueuedConnection);
-    });
-    m_checkBoxes.append(box);
+    // The new value itself is not used: the model toggles, and the box then follows it.
+    connect(box, &QCheckBox::toggled, this,
+            [this, fullName](bool) { m_model->toggleRepository(fullName); });
+    Entry entry;
+    entry.box = box;
+    entry.fullNames = {fullName};
+    m_entries.append(entry);
     return row;
 }
 
 void RepositoryPicker::rebuildList() {
-    refreshCount();
-    m_checkBoxes.clear();
+    // The keyboard stays on the same repository's (or owner's) box across the rebuild.
+    std::optional<QString> focused;
+    for (const Entry& entry : m_entries) {
+        if (entry.box->hasFocus())
+            focused = entry.key();
+    }
+    m_entries.clear();
     auto* content = new QWidget();
     content->setAutoFillBackground(false);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(12, 6, 12, 6);
     list->setSpacing(0);
-    const QSet<QString>& selected = m_model->selectedRepositories();
     for (const RepositoryGroup& group : repositoryGroups()) {
-        if (group.repositories.size() >= 2) {
-            const bool allSelected = std::all_of(
-                group.repositories.begin(), group.repositories.end(),
-                [&](const RepositorySummary& r) { return selected.contains(r.fullName); });
-            list->addWidget(ownerRow(group, allSelected));
-        }
+        if (group.repositories.size() >= 2)
+            list->addWidget(ownerRow(group));
         for (const RepositorySummary& repository : group.repositories)
-            list->addWidget(repositoryRow(repository, selected.contains(repository.fullName)));
+            list->addWidget(repositoryRow(repository));
     }
     list->addStretch(1);
     const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
@@ -254,10 +278,34 @@ void RepositoryPicker::rebuildList() {
     m_listContent = content;
     if (m_scroll->verticalScrollBar())
         m_scroll->verticalScrollBar()->setValue(scroll);
+    syncSelection();
+    for (const Entry& entry : m_entries) {
+        if (focused && entry.key() == *focused)
+            entry.box->setFocus(Qt::OtherFocusReason);
+    }
 
     m_empty->setVisible(m_model->repositories().isEmpty());
     m_empty->setGeometry(m_scroll->rect());
     m_empty->raise();
+}
+
+void RepositoryPicker::syncSelection() {
+    refreshCount();
+    const QSet<QString>& selected = m_model->selectedRepositories();
+    for (const Entry& entry : m_entries) {
+        const bool checked =
+            std::all_of(entry.fullNames.begin(), entry.fullNames.end(),
+                        [&](const QString& name) { return selected.contains(name); });
+        // The box follows the model without telling it again.
+        const QSignalBlocker quiet(entry.box);
+        entry.box->setChecked(checked);
+        if (entry.hint != nullptr) {
+            const QString hint =
+                checked ? QStringLiteral("Unselect All") : QStringLiteral("Select All");
+            entry.hint->setText(hint);
+            entry.box->setAccessibleName(entry.owner + QStringLiteral(", ") + hint);
+        }
+    }
 }
 
 void RepositoryPicker::resizeEvent(QResizeEvent* event) {

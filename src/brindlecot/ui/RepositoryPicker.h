@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class ScrollIndicator;
 
 /// The panel in which the user picks the watched repositories and names the folder of the
 /// local clones. Keeps nothing of its own: every click and keystroke goes to the model at
@@ -34,8 +35,9 @@ public:
     QLabel* hintLabel() const { return m_hint; }
     /// The empty state laid over the list, shown while there are no repositories.
     QWidget* emptyState() const { return m_empty; }
-    /// The list's checkboxes, top to bottom: owner rows and repository rows.
-    QList<QCheckBox*> checkBoxes() const { return m_checkBoxes; }
+    /// The list's checkboxes, top to bottom: owner rows and repository rows. They are made
+    /// anew only when the repositories change; a change of the selection updates them in place.
+    QList<QCheckBox*> checkBoxes() const;
 
     void setDark(bool dark);
 
@@ -44,11 +46,27 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// One checkbox of the list: an owner row (with its hint and the group's full names) or a
+    /// repository row.
+    struct Entry {
+        QCheckBox* box = nullptr;
+        QLabel* hint = nullptr;
+        QString owner;
+        QStringList fullNames;
+
+        /// Names the box across rebuilds (names hold no blanks).
+        QString key() const {
+            return hint != nullptr ? QStringLiteral("owner ") + owner
+                                   : QStringLiteral("repository ") + fullNames.value(0);
+        }
+    };
+
     void rebuildList();
+    void syncSelection();
     void refreshCount();
     void syncProjectDirectory();
-    QWidget* ownerRow(const RepositoryGroup& group, bool allSelected);
-    QWidget* repositoryRow(const RepositorySummary& repository, bool selected);
+    QWidget* ownerRow(const RepositoryGroup& group);
+    QWidget* repositoryRow(const RepositorySummary& repository);
 
     PullRequestMenuModel* m_model;
     MenuViewState* m_viewState;
@@ -60,7 +78,8 @@ private:
     QPushButton* m_selectNone;
     QLabel* m_count;
     QScrollArea* m_scroll;
+    ScrollIndicator* m_scrollIndicator;
     QWidget* m_listContent = nullptr;
     QWidget* m_empty;
-    QList<QCheckBox*> m_checkBoxes;
+    QList<Entry> m_entries;
 };

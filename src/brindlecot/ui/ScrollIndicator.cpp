@@ -48,7 +48,8 @@ ScrollIndicator::ScrollIndicator(bool dark, QObject* parent)
 }
 
 QColor ScrollIndicator::handleColor(bool pressed) const {
-    return mixed(Theme::surface(m_dark), Theme::primaryLabel(m_dark), pressed ? 0.45 : 0.3);
+    // Enough of the label colour for 3:1 against the surface, as any control's edge has.
+    return mixed(Theme::surface(m_dark), Theme::primaryLabel(m_dark), pressed ? 0.6 : 0.45);
 }
 
 void ScrollIndicator::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,

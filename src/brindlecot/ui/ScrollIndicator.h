@@ -18,7 +18,7 @@ public:
     explicit ScrollIndicator(bool dark, QObject* parent = nullptr);
 
     void setDark(bool dark) { m_dark = dark; }
-    /// The handle's colour: the label colour at 30% over the surface (45% while dragged),
+    /// The handle's colour: the label colour at 45% over the surface (60% while dragged),
     /// mixed into one opaque colour.
     QColor handleColor(bool pressed) const;
 

@@ -64,13 +64,25 @@ QColor Theme::separator(bool dark) {
     return dark ? QColor::fromRgbF(1, 1, 1, 0.1f) : QColor::fromRgbF(0, 0, 0, 0.1f);
 }
 
+QColor Theme::controlBorder(bool dark) {
+    return dark ? rgb255(118, 122, 128) : rgb255(134, 134, 139);
+}
+
+QColor Theme::accent(bool dark) {
+    return dark ? rgb255(10, 132, 255) : rgb255(0, 122, 255);
+}
+
+bool Theme::isDarkPalette(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
 QPalette Theme::palette(bool dark) {
     QPalette palette;
     const QColor text = dark ? rgb255(235, 235, 237) : rgb255(29, 29, 31);
     const QColor disabledText = dark ? rgb255(120, 124, 130) : rgb255(160, 160, 165);
     const QColor base = cardSurface(dark);
     const QColor button = dark ? rgb255(58, 64, 72) : rgb255(246, 246, 248);
-    const QColor highlight = dark ? rgb255(10, 132, 255) : rgb255(0, 122, 255);
+    const QColor highlight = accent(dark);
 
     palette.setColor(QPalette::Window, surface(dark));
     palette.setColor(QPalette::WindowText, text);

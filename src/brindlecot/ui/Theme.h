@@ -30,6 +30,15 @@ public:
     static QColor tertiaryLabel(bool dark);
     /// The separator colour (full opacity; callers apply their own).
     static QColor separator(bool dark);
+    /// The edge of a control (text field, checkbox, button): at least 3:1 against every
+    /// surface of its appearance, so that a control never melts into what it sits on.
+    static QColor controlBorder(bool dark);
+    /// The accent: keyboard focus, default buttons, checked boxes and selections. At least 3:1
+    /// against every surface of its appearance.
+    static QColor accent(bool dark);
+    /// Whether `palette` is one of the dark appearance (every control inside the window is
+    /// drawn with the window's palette).
+    static bool isDarkPalette(const QPalette& palette);
 
     /// The palette the whole window is drawn with, so that the desktop's own controls (text,
     /// buttons, menus, scroll bars) follow the appearance too.

@@ -1,5 +1,7 @@
 #include "brindlecot/ui/WindowBorderView.h"
 
+#include "brindlecot/ui/WindowShape.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +18,8 @@ void WindowBorderOverlayView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                            WindowShape::cornerRadius, WindowShape::cornerRadius);
 }
 
 WindowBorderView::WindowBorderView(bool isDark, QWidget* parent)

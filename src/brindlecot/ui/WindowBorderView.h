@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-/// Draws the 1-point black outline (radius 16) along the window's edge. Never takes a click.
+/// Draws the 1-point black outline along the window's rounded edge. Never takes a click.
 class WindowBorderOverlayView : public QWidget {
     Q_OBJECT
 

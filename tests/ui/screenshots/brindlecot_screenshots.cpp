@@ -6,11 +6,19 @@
 
 #include "brindlecot/model/PullRequestMenuModel.h"
 #include "brindlecot/ui/AppFonts.h"
+#include "brindlecot/ui/ContentArea.h"
+#include "brindlecot/ui/MenuHeader.h"
 #include "brindlecot/ui/MenuViewState.h"
 #include "brindlecot/ui/OptionsMenu.h"
+#include "brindlecot/ui/PullRequestListView.h"
+#include "brindlecot/ui/RepositoryPicker.h"
 #include "brindlecot/ui/TextStyle.h"
+#include "brindlecot/ui/WindowShape.h"
+#include "brindlecot/ui/Wordmark.h"
+#include "support/model/PullRequestBuilder.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
@@ -29,6 +37,10 @@ struct Scene {
     std::function<bool(MenuFixture&)> ready;  ///< the state to wait for after it opened
     std::function<void(MenuFixture&)> after;  ///< changes the window once it is ready
     bool withMenu = false;
+    /// Whether a compositor runs: with one the window is translucent, without one masked.
+    std::optional<bool> compositing = std::nullopt;
+    /// Draws the window over a desktop-like backdrop, so that its edge shows.
+    bool onBackdrop = false;
 };
 
 bool loadedWithRows(MenuFixture& fixture) {
@@ -36,11 +48,82 @@ bool loadedWithRows(MenuFixture& fixture) {
            !fixture.model()->rows().isEmpty();
 }
 
-QImage render(MenuFixture& fixture, bool withMenu) {
+/// Presses Tab (as a user would) until `target` has the focus; at least once, so that the
+/// focus came from the keyboard even where the window's first focus was the target.
+void tabTo(MenuFixture& fixture, const std::function<bool(QWidget*)>& target) {
+    PullRequestMenuView* view = fixture.view();
+    view->activateWindow();
+    if (!QTest::qWaitForWindowActive(view))
+        std::fprintf(stderr, "the window never became active\n");
+    for (int presses = 0; presses < 40 && (presses == 0 || !target(QApplication::focusWidget()));
+         ++presses) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : view, Qt::Key_Tab);
+    }
+    if (!target(QApplication::focusWidget()))
+        std::fprintf(stderr, "Tab never reached the widget\n");
+}
+
+/// The settings error of a failed "Open at Login": "Open at Login could not be changed: "
+/// and `message`.
+void failLoginItem(MenuFixture& fixture, const QString& message) {
+    fixture.loginItem->setRegisterFailure(message);
+    fixture.model()->toggleLaunchAtLogin();
+}
+
+/// The window grabbed as the desktop shows it: over a backdrop, with its mask (the offscreen
+/// platform does not cut a window by its mask itself) or its own transparent corners.
+QImage onBackdrop(PullRequestMenuView* view, const QImage& window) {
+    const int margin = 24;
+    const qreal ratio = window.devicePixelRatio();
+    QImage canvas(QSize(view->width() + 2 * margin, view->height() + 2 * margin) * ratio,
+                  QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    QPainter painter(&canvas);
+    QLinearGradient desktop(0, 0, canvas.width() / ratio, canvas.height() / ratio);
+    desktop.setColorAt(0, QColor(226, 96, 60));
+    desktop.setColorAt(1, QColor(64, 120, 200));
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(canvas.size()) / ratio), desktop);
+    painter.translate(margin, margin);
+    if (!view->mask().isEmpty())
+        painter.setClipRegion(view->mask());
+    painter.drawImage(QPoint(0, 0), window);
+    painter.end();
+    return canvas;
+}
+
+/// The sample pull requests with counts of checks of three digits and more.
+QList<PullRequest> manyChecks() {
+    QList<PullRequest> pullRequests = MenuFixture::samplePullRequests();
+    pullRequests.append(PullRequestBuilder(QStringLiteral("acme/app"), 130)
+                            .title(QStringLiteral("Run the whole matrix on every push"))
+                            .reviewState(ReviewState::approved)
+                            .checks(120, 120, 0)
+                            .head(QStringLiteral("matrix")));
+    pullRequests.append(PullRequestBuilder(QStringLiteral("acme/api"), 131)
+                            .title(QStringLiteral("Split the integration suite"))
+                            .checks(87, 120, 0)
+                            .head(QStringLiteral("split-suite")));
+    pullRequests.append(PullRequestBuilder(QStringLiteral("acme/api"), 132)
+                            .title(QStringLiteral("Shard the browser tests"))
+                            .mergeability(PullRequestMergeability::conflicting)
+                            .checks(998, 1000, 2)
+                            .head(QStringLiteral("shards")));
+    return pullRequests;
+}
+
+bool isCheckBoxOf(QWidget* widget, const QString& fullName) {
+    auto* box = qobject_cast<QCheckBox*>(widget);
+    return box != nullptr && box->property("fullName").toString() == fullName;
+}
+
+QImage render(MenuFixture& fixture, const Scene& scene) {
     PullRequestMenuView* view = fixture.view();
     QApplication::processEvents();
     QImage window = view->grab().toImage();
-    if (!withMenu)
+    if (scene.onBackdrop)
+        return onBackdrop(view, window);
+    if (!scene.withMenu)
         return window;
 
     OptionsMenu* options = view->options();
@@ -152,6 +235,53 @@ QList<Scene> scenes() {
     Scene menu{"options-menu", {}, loadedWithRows, {}};
     menu.withMenu = true;
     all.append(menu);
+
+    // Keyboard focus: Tab into the list and down one row, and onto each header button.
+    all.append({"focused-row", {}, loadedWithRows, [](MenuFixture& f) {
+                    tabTo(f, [&f](QWidget* w) { return w == f.view()->content()->listView(); });
+                    QTest::keyClick(f.view()->content()->listView(), Qt::Key_Down);
+                }});
+    all.append({"focused-wordmark", {}, loadedWithRows, [](MenuFixture& f) {
+                    tabTo(f, [&f](QWidget* w) { return w == f.view()->header()->wordmark(); });
+                }});
+    all.append({"focused-options", {}, loadedWithRows, [](MenuFixture& f) {
+                    tabTo(f, [&f](QWidget* w) { return w == f.view()->options(); });
+                }});
+    // The picker by keyboard: Tab to a repository's box and Space: it stays focused.
+    all.append({"repository-picker-keyboard", {}, loadedWithRows, [](MenuFixture& f) {
+                    f.view()->viewState()->setShowsRepositories(true);
+                    tabTo(f,
+                          [](QWidget* w) { return isCheckBoxOf(w, QStringLiteral("acme/app")); });
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                }});
+    // A warning that fits the footer's free width, and one that does not.
+    all.append({"footer-warning", {}, loadedWithRows, [](MenuFixture& f) {
+                    failLoginItem(f, QStringLiteral("no autostart folder"));
+                }});
+    all.append({"footer-long-warning", {}, loadedWithRows, [](MenuFixture& f) {
+                    failLoginItem(f, QStringLiteral("the autostart folder ~/.config/autostart "
+                                                    "is not writable (permission denied)"));
+                }});
+    all.append({"three-digit-checks",
+                [](MenuFixture& f) { f.provider->setPullRequests(manyChecks()); },
+                loadedWithRows,
+                {}});
+    // The window's edge over the desktop: translucent where a compositor runs, masked where
+    // none does, with the picker's dimmer and shadow reaching the edge.
+    Scene translucent{"rounded-corners", {}, loadedWithRows, {}};
+    translucent.compositing = true;
+    translucent.onBackdrop = true;
+    all.append(translucent);
+    Scene translucentPicker{"rounded-corners-picker", {}, loadedWithRows, [](MenuFixture& f) {
+                                f.view()->viewState()->setShowsRepositories(true);
+                            }};
+    translucentPicker.compositing = true;
+    translucentPicker.onBackdrop = true;
+    all.append(translucentPicker);
+    Scene masked{"rounded-corners-masked", {}, loadedWithRows, {}};
+    masked.compositing = false;
+    masked.onBackdrop = true;
+    all.append(masked);
     return all;
 }
 
@@ -179,6 +309,7 @@ int main(int argc, char** argv) {
             options.systemDark = dark;
             options.withUpdateAction = true;
             options.canCheckForUpdates = true;
+            options.compositing = scene.compositing;
             MenuFixture fixture(options);
             fixture.provider->setAuthenticationStatus(
                 AuthenticationStatus::authenticated(QStringLiteral("mona")));
@@ -197,7 +328,7 @@ int main(int argc, char** argv) {
                 scene.after(fixture);
             const QString path = output.filePath(
                 scene.name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
-            if (!render(fixture, scene.withMenu).save(path)) {
+            if (!render(fixture, scene).save(path)) {
                 std::fprintf(stderr, "could not write %s\n", qPrintable(path));
                 ++failures;
                 continue;
