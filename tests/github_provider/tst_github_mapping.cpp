@@ -3,7 +3,6 @@
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/GitHubReplyRecords.h"
 #include "pull_request_model/JsonDecoding.h"
-#include "pull_request_model/JsonStreamReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,8 +21,7 @@ template <typename Record>
 Record readRecord(const QJsonValue& value, const QString& rootPath = {}) {
     const QByteArray json = value.isArray() ? QJsonDocument(value.toArray()).toJson()
                                             : QJsonDocument(value.toObject()).toJson();
-    return JsonStreamReader::decode(
-        json, [](JsonStreamReader& reader) { return Record::read(reader); }, rootPath);
+    return Record::read(JsonReader::parse(json, rootPath));
 }
 
 QJsonValue parseJson(const QByteArray& text) {
@@ -71,12 +69,7 @@ QByteArray withContexts(const QByteArray& contexts) {
 }
 
 QList<CheckContext> contextsFrom(const QByteArray& json) {
-    return JsonStreamReader::decode(
-        json,
-        [](JsonStreamReader& reader) {
-            return reader.readList([](JsonStreamReader& item) { return CheckContext::read(item); });
-        },
-        u"contexts"_s);
+    return JsonReader::parse(json, u"contexts"_s).mapElements(CheckContext::read);
 }
 
 QString activityText(const ReviewActivity& activity) {
