@@ -75,6 +75,9 @@ std::optional<QDateTime> parseJsonDate(std::string_view text) {
     const sys_time<milliseconds> time = sys_days(date) + hours(hour) +
                                         minutes(minute - offsetMinutes) + seconds(second) +
                                         milliseconds(millisecond);
+    // Only times that have this form in UTC, so that every time read can be written back.
+    if (time < sys_days(year(0) / 1 / 1) || time >= sys_days(year(10000) / 1 / 1))
+        return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(time.time_since_epoch().count(), Qt::UTC);
 }
 

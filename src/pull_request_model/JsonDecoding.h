@@ -228,7 +228,8 @@ template <qsizetype size> bool isName(QByteArrayView name, const char (&literal)
 
 /// Parses an RFC 3339 date-time: "2026-01-02T03:04:05Z", "2026-01-02T03:04:05+02:00", with
 /// optional fractional seconds (kept to the millisecond). Anything else (no zone, a space for
-/// "T", out-of-range fields, trailing text) gives no value. The result is in UTC.
+/// "T", out-of-range fields, trailing text, a time whose year in UTC is not 0000 to 9999)
+/// gives no value. The result is in UTC.
 std::optional<QDateTime> parseJsonDate(QStringView text);
 
 /// Writes a point in time as "yyyy-MM-ddTHH:mm:ssZ" in UTC, truncated to the second.

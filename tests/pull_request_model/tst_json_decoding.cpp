@@ -96,6 +96,8 @@ private Q_SLOTS:
             << u"0000-01-01T00:00:00Z"_s << utc(-1, 1, 1, 0, 0, 0);
         QTest::newRow("last second of year 9999")
             << u"9999-12-31T23:59:59Z"_s << utc(9999, 12, 31, 23, 59, 59);
+        QTest::newRow("offset into year -1") << u"0000-01-01T00:30:00+01:00"_s << QDateTime();
+        QTest::newRow("offset into year 10000") << u"9999-12-31T23:30:00-01:00"_s << QDateTime();
         QTest::newRow("not a leap year") << u"2100-02-29T00:00:00Z"_s << QDateTime();
         QTest::newRow("no zone") << u"2026-01-02T03:04:05"_s << QDateTime();
         QTest::newRow("space separator") << u"2026-01-02 03:04:05Z"_s << QDateTime();
