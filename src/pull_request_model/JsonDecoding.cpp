@@ -405,55 +405,6 @@ JsonReader JsonReader::toArray() const {
     return *this;
 }
 
-// Typed reads of members look the member up and read it through a reader that counts no
-// reference; a missing member goes the general way, which names it in the error.
-
-template <typename T>
-T JsonReader::readRequired(QStringView name, T (JsonReader::*read)() const) const {
-    if (const std::optional<Handle> value = find(name))
-        return (borrowed(*value).*read)();
-    return (member(name).*read)();
-}
-
-template <typename T>
-std::optional<T> JsonReader::readOptional(QStringView name, T (JsonReader::*read)() const) const {
-    const std::optional<Handle> value = find(name);
-    if (!value)
-        return std::nullopt;
-    return borrowed(*value).orNone(read);
-}
-
-QString JsonReader::requiredString(QStringView name) const {
-    return readRequired(name, &JsonReader::toString);
-}
-std::optional<QString> JsonReader::optionalString(QStringView name) const {
-    return readOptional(name, &JsonReader::toString);
-}
-bool JsonReader::requiredBool(QStringView name) const {
-    return readRequired(name, &JsonReader::toBool);
-}
-std::optional<bool> JsonReader::optionalBool(QStringView name) const {
-    return readOptional(name, &JsonReader::toBool);
-}
-qint64 JsonReader::requiredInteger(QStringView name) const {
-    return readRequired(name, &JsonReader::toInteger);
-}
-std::optional<qint64> JsonReader::optionalInteger(QStringView name) const {
-    return readOptional(name, &JsonReader::toInteger);
-}
-QUrl JsonReader::requiredUrl(QStringView name) const {
-    return readRequired(name, &JsonReader::toUrl);
-}
-std::optional<QUrl> JsonReader::optionalUrl(QStringView name) const {
-    return readOptional(name, &JsonReader::toUrl);
-}
-QDateTime JsonReader::requiredDateTime(QStringView name) const {
-    return readRequired(name, &JsonReader::toDateTime);
-}
-std::optional<QDateTime> JsonReader::optionalDateTime(QStringView name) const {
-    return readOptional(name, &JsonReader::toDateTime);
-}
-
 std::optional<JsonReader> JsonReader::optionalObject(QStringView name) const {
     const JsonReader child = member(name);
     if (child.isAbsent())

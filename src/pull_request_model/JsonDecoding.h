@@ -116,18 +116,26 @@ public:
     std::optional<QUrl> toOptionalUrl() const { return orNone(&JsonReader::toUrl); }
     std::optional<QDateTime> toOptionalDateTime() const { return orNone(&JsonReader::toDateTime); }
 
-    // Members of this object: required (missing, null or mistyped fails) and optional
-    // (absent or null gives no value; present but mistyped fails).
-    QString requiredString(QStringView name) const;
-    std::optional<QString> optionalString(QStringView name) const;
-    bool requiredBool(QStringView name) const;
-    std::optional<bool> optionalBool(QStringView name) const;
-    qint64 requiredInteger(QStringView name) const;
-    std::optional<qint64> optionalInteger(QStringView name) const;
-    QUrl requiredUrl(QStringView name) const;
-    std::optional<QUrl> optionalUrl(QStringView name) const;
-    QDateTime requiredDateTime(QStringView name) const;
-    std::optional<QDateTime> optionalDateTime(QStringView name) const;
+    // Members of this object, as member() finds them: required (missing, null or mistyped
+    // fails) and optional (absent or null gives no value; present but mistyped fails).
+    QString requiredString(QStringView name) const { return member(name).toString(); }
+    std::optional<QString> optionalString(QStringView name) const {
+        return member(name).toOptionalString();
+    }
+    bool requiredBool(QStringView name) const { return member(name).toBool(); }
+    std::optional<bool> optionalBool(QStringView name) const {
+        return member(name).toOptionalBool();
+    }
+    qint64 requiredInteger(QStringView name) const { return member(name).toInteger(); }
+    std::optional<qint64> optionalInteger(QStringView name) const {
+        return member(name).toOptionalInteger();
+    }
+    QUrl requiredUrl(QStringView name) const { return member(name).toUrl(); }
+    std::optional<QUrl> optionalUrl(QStringView name) const { return member(name).toOptionalUrl(); }
+    QDateTime requiredDateTime(QStringView name) const { return member(name).toDateTime(); }
+    std::optional<QDateTime> optionalDateTime(QStringView name) const {
+        return member(name).toOptionalDateTime();
+    }
     JsonReader requiredObject(QStringView name) const { return member(name).toObject(); }
     std::optional<JsonReader> optionalObject(QStringView name) const;
     JsonReader requiredArray(QStringView name) const { return member(name).toArray(); }
@@ -165,9 +173,6 @@ private:
     JsonReader child(QLatin1StringView name, const std::optional<Handle>& value) const;
     /// A reader on `value` that counts no reference to the document: valid while this one is.
     JsonReader borrowed(const Handle& value) const;
-    template <typename T> T readRequired(QStringView name, T (JsonReader::*read)() const) const;
-    template <typename T>
-    std::optional<T> readOptional(QStringView name, T (JsonReader::*read)() const) const;
 
     using ElementVisitor = void (*)(void* context, const JsonReader& element);
     using MemberVisitor = void (*)(void* context, QByteArrayView name, const JsonReader& value);
