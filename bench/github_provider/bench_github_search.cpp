@@ -3,13 +3,13 @@
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/GitHubReplyRecords.h"
 #include "pull_request_model/JsonDecoding.h"
-#include "pull_request_model/JsonStreamReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 using namespace Qt::StringLiterals;
 
@@ -150,7 +150,23 @@ void BM_MapOnePage(benchmark::State& state) {
 }
 BENCHMARK(BM_MapOnePage)->Unit(benchmark::kMillisecond);
 
-// For scale: the strict JSON parse alone, without reading any record.
+// For scale: simdjson's own parse of the page (whole document, with its checks), reusing
+// one parser as the reader does, and the reader's parse, which adds the document it keeps.
+void BM_SimdjsonParseOnePage(benchmark::State& state) {
+    const QByteArray page = searchPage(0);
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(page.constData(), std::size_t(page.size())).get(root)) {
+            state.SkipWithError("simdjson rejected the page");
+            return;
+        }
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * page.size());
+}
+BENCHMARK(BM_SimdjsonParseOnePage)->Unit(benchmark::kMillisecond);
+
 void BM_ParseOnePageOnly(benchmark::State& state) {
     const QByteArray page = searchPage(0);
     for (auto _ : state)
@@ -158,20 +174,6 @@ void BM_ParseOnePageOnly(benchmark::State& state) {
     state.SetBytesProcessed(qint64(state.iterations()) * page.size());
 }
 BENCHMARK(BM_ParseOnePageOnly)->Unit(benchmark::kMillisecond);
-
-// For scale: the single-pass reader checking the page and passing over every value, as the
-// records' reading does without keeping anything.
-void BM_CheckOnePageOnly(benchmark::State& state) {
-    const QByteArray page = searchPage(0);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(JsonStreamReader::decode(page, [](JsonStreamReader& json) {
-            json.skip();
-            return true;
-        }));
-    }
-    state.SetBytesProcessed(qint64(state.iterations()) * page.size());
-}
-BENCHMARK(BM_CheckOnePageOnly)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeAndMapTwentyPages(benchmark::State& state) {
     QList<QByteArray> pages;

@@ -1,6 +1,6 @@
 #include "github_provider/GitHubReplyRecords.h"
 
-#include "pull_request_model/JsonStreamReader.h"
+#include "pull_request_model/JsonDecoding.h"
 
 #include <QHashFunctions>
 
@@ -33,92 +33,100 @@ using Search = GitHubProvider::Search;
 
 namespace {
 
-template <typename Record> std::optional<Record> optionalRecord(JsonStreamReader& json) {
-    if (json.skipNull())
+/// `read(json)`, or no value for an absent value or a JSON null.
+template <typename Read>
+auto optionalOf(const JsonReader& json, Read read) -> std::optional<decltype(read(json))> {
+    if (json.isAbsent())
         return std::nullopt;
-    return Record::read(json);
+    return read(json);
 }
 
-template <typename Record> QList<Record> recordList(JsonStreamReader& json) {
-    return json.readList([](JsonStreamReader& item) { return Record::read(item); });
+template <typename Record> std::optional<Record> optionalRecord(const JsonReader& json) {
+    return optionalOf(json, Record::read);
 }
 
-/// Reads an object of which only the required member `name` counts, with `read()`; fails
-/// as missing (`expected` what) when the object lacks it.
+template <typename Record> QList<Record> recordList(const JsonReader& json) {
+    return json.mapElements([](const JsonReader& item) { return Record::read(item); });
+}
+
+/// Reads an object of which only the required member `name` counts, with `read(value)`;
+/// fails as missing (`expected` what) when the object lacks it.
 template <qsizetype size, typename Read>
-auto requiredMemberOf(JsonStreamReader& json, const char (&name)[size], const char* expected,
-                      Read read) -> decltype(read()) {
-    std::optional<decltype(read())> value;
-    json.readObject([&](QByteArrayView member) {
+auto requiredMemberOf(const JsonReader& json, const char (&name)[size], const char* expected,
+                      Read read) -> decltype(read(json)) {
+    std::optional<decltype(read(json))> value;
+    json.forEachMember([&](QByteArrayView member, const JsonReader& content) {
         if (isName(member, name))
-            value = read();
+            value = read(content);
     });
     if (!value)
-        json.failMissing(QLatin1StringView(name, size - 1), expected);
+        json.failMissing(QString::fromLatin1(name, size - 1), expected);
     return std::move(*value);
 }
 
-/// Reads a record's one required list "nodes".
-template <typename Record> QList<Record> nodesOf(JsonStreamReader& json) {
-    return requiredMemberOf(json, "nodes", "an array", [&] { return recordList<Record>(json); });
+QString stringOf(const JsonReader& json) {
+    return json.toString();
 }
 
-template <typename Failure> QList<Failure> failures(JsonStreamReader& json) {
-    return json.readList([](JsonStreamReader& item) {
-        return Failure{
-            requiredMemberOf(item, "message", "a string", [&] { return item.readString(); })};
+/// Reads a record's one required list "nodes".
+template <typename Record> QList<Record> nodesOf(const JsonReader& json) {
+    return requiredMemberOf(json, "nodes", "an array", recordList<Record>);
+}
+
+template <typename Failure> QList<Failure> failures(const JsonReader& json) {
+    return json.mapElements([](const JsonReader& item) {
+        return Failure{requiredMemberOf(item, "message", "a string", stringOf)};
     });
 }
 
 } // namespace
 
-Actor Actor::read(JsonStreamReader& json) {
+Actor Actor::read(const JsonReader& json) {
     Actor actor;
-    json.readObject([&](QByteArrayView name) {
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "login"))
-            actor.login = json.readOptionalString();
+            actor.login = value.toOptionalString();
         else if (isName(name, "name"))
-            actor.name = json.readOptionalString();
+            actor.name = value.toOptionalString();
     });
     return actor;
 }
 
-Repository Repository::read(JsonStreamReader& json) {
-    return Repository{
-        requiredMemberOf(json, "nameWithOwner", "a string", [&] { return json.readString(); })};
+Repository Repository::read(const JsonReader& json) {
+    return Repository{requiredMemberOf(json, "nameWithOwner", "a string", stringOf)};
 }
 
-RequiredReviewsRule RequiredReviewsRule::read(JsonStreamReader& json) {
+RequiredReviewsRule RequiredReviewsRule::read(const JsonReader& json) {
     RequiredReviewsRule rule;
-    json.readObject([&](QByteArrayView name) {
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "requiredApprovingReviewCount"))
-            rule.requiredApprovingReviewCount = json.readOptionalInteger();
+            rule.requiredApprovingReviewCount = value.toOptionalInteger();
     });
     return rule;
 }
 
-RepositoryRule RepositoryRule::read(JsonStreamReader& json) {
+RepositoryRule RepositoryRule::read(const JsonReader& json) {
     RepositoryRule rule;
-    json.readObject([&](QByteArrayView name) {
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "parameters"))
-            rule.parameters = optionalRecord<RequiredReviewsRule>(json);
+            rule.parameters = optionalRecord<RequiredReviewsRule>(value);
     });
     return rule;
 }
 
-RepositoryRules RepositoryRules::read(JsonStreamReader& json) {
+RepositoryRules RepositoryRules::read(const JsonReader& json) {
     return RepositoryRules{nodesOf<RepositoryRule>(json)};
 }
 
-BaseRef BaseRef::read(JsonStreamReader& json) {
+BaseRef BaseRef::read(const JsonReader& json) {
     BaseRef ref;
-    json.readObject([&](QByteArrayView name) {
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "id"))
-            ref.id = json.readOptionalString();
+            ref.id = value.toOptionalString();
         else if (isName(name, "refUpdateRule"))
-            ref.refUpdateRule = optionalRecord<RequiredReviewsRule>(json);
+            ref.refUpdateRule = optionalRecord<RequiredReviewsRule>(value);
         else if (isName(name, "rules"))
-            ref.rules = optionalRecord<RepositoryRules>(json);
+            ref.rules = optionalRecord<RepositoryRules>(value);
     });
     return ref;
 }
@@ -138,106 +146,105 @@ std::optional<qint64> BaseRef::requiredApprovingReviewCount() const {
     return largest;
 }
 
-ReviewRequest ReviewRequest::read(JsonStreamReader& json) {
+ReviewRequest ReviewRequest::read(const JsonReader& json) {
     ReviewRequest request;
-    json.readObject([&](QByteArrayView name) {
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "requestedReviewer"))
-            request.requestedReviewer = optionalRecord<Actor>(json);
+            request.requestedReviewer = optionalRecord<Actor>(value);
     });
     return request;
 }
 
-ReviewRequests ReviewRequests::read(JsonStreamReader& json) {
+ReviewRequests ReviewRequests::read(const JsonReader& json) {
     return ReviewRequests{nodesOf<ReviewRequest>(json)};
 }
 
-Review Review::read(JsonStreamReader& json) {
+Review Review::read(const JsonReader& json) {
     Review review;
     bool hasState = false;
-    json.readObject([&](QByteArrayView name) {
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "state")) {
-            review.state = json.readString();
+            review.state = value.toString();
             hasState = true;
         } else if (isName(name, "author")) {
-            review.author = optionalRecord<Actor>(json);
+            review.author = optionalRecord<Actor>(value);
         }
     });
     if (!hasState)
-        json.failMissing("state"_L1, "a string");
+        json.failMissing(u"state", "a string");
     return review;
 }
 
-Reviews Reviews::read(JsonStreamReader& json) {
+Reviews Reviews::read(const JsonReader& json) {
     return Reviews{nodesOf<Review>(json)};
 }
 
 namespace {
 
-CheckContext::WorkflowRun readWorkflowRun(JsonStreamReader& json) {
+CheckContext::WorkflowFile readWorkflowFile(const JsonReader& json) {
+    return CheckContext::WorkflowFile{requiredMemberOf(json, "path", "a string", stringOf)};
+}
+
+CheckContext::App readApp(const JsonReader& json) {
+    return CheckContext::App{requiredMemberOf(json, "id", "a string", stringOf)};
+}
+
+CheckContext::WorkflowRun readWorkflowRun(const JsonReader& json) {
     CheckContext::WorkflowRun run;
     bool hasAttempt = false;
-    json.readObject([&](QByteArrayView name) {
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "databaseId")) {
-            run.databaseId = json.readOptionalInteger();
+            run.databaseId = value.toOptionalInteger();
         } else if (isName(name, "runAttempt")) {
-            run.runAttempt = json.readInteger();
+            run.runAttempt = value.toInteger();
             hasAttempt = true;
         } else if (isName(name, "file")) {
-            run.file = json.skipNull()
-                           ? std::nullopt
-                           : std::optional(CheckContext::WorkflowFile{requiredMemberOf(
-                                 json, "path", "a string", [&] { return json.readString(); })});
+            run.file = optionalOf(value, readWorkflowFile);
         }
     });
     if (!hasAttempt)
-        json.failMissing("runAttempt"_L1, "an integer");
+        json.failMissing(u"runAttempt", "an integer");
     return run;
 }
 
-CheckContext::CheckSuite readCheckSuite(JsonStreamReader& json) {
+CheckContext::CheckSuite readCheckSuite(const JsonReader& json) {
     CheckContext::CheckSuite suite;
-    json.readObject([&](QByteArrayView name) {
-        if (isName(name, "app")) {
-            suite.app = json.skipNull()
-                            ? std::nullopt
-                            : std::optional(CheckContext::App{requiredMemberOf(
-                                  json, "id", "a string", [&] { return json.readString(); })});
-        } else if (isName(name, "workflowRun")) {
-            suite.workflowRun =
-                json.skipNull() ? std::nullopt : std::optional(readWorkflowRun(json));
-        }
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
+        if (isName(name, "app"))
+            suite.app = optionalOf(value, readApp);
+        else if (isName(name, "workflowRun"))
+            suite.workflowRun = optionalOf(value, readWorkflowRun);
     });
     return suite;
 }
 
 } // namespace
 
-CheckContext CheckContext::read(JsonStreamReader& json) {
+CheckContext CheckContext::read(const JsonReader& json) {
     CheckContext context;
-    json.readObject([&](QByteArrayView name) {
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "__typename"))
-            context.typeName = json.readOptionalString();
+            context.typeName = value.toOptionalString();
         else if (isName(name, "name"))
-            context.name = json.readOptionalString();
+            context.name = value.toOptionalString();
         else if (isName(name, "context"))
-            context.context = json.readOptionalString();
+            context.context = value.toOptionalString();
         else if (isName(name, "status"))
-            context.status = json.readOptionalString();
+            context.status = value.toOptionalString();
         else if (isName(name, "conclusion"))
-            context.conclusion = json.readOptionalString();
+            context.conclusion = value.toOptionalString();
         else if (isName(name, "state"))
-            context.state = json.readOptionalString();
+            context.state = value.toOptionalString();
         else if (isName(name, "databaseId"))
-            context.databaseId = json.readOptionalInteger();
+            context.databaseId = value.toOptionalInteger();
         else if (isName(name, "startedAt"))
-            context.startedAt = json.readOptionalDateTime();
+            context.startedAt = value.toOptionalDateTime();
         else if (isName(name, "completedAt"))
-            context.completedAt = json.readOptionalDateTime();
+            context.completedAt = value.toOptionalDateTime();
         else if (isName(name, "createdAt"))
-            context.createdAt = json.readOptionalDateTime();
+            context.createdAt = value.toOptionalDateTime();
         else if (isName(name, "checkSuite"))
-            context.checkSuite =
-                json.skipNull() ? std::nullopt : std::optional(readCheckSuite(json));
+            context.checkSuite = optionalOf(value, readCheckSuite);
     });
     return context;
 }
@@ -292,180 +299,169 @@ size_t qHash(const CheckContext::Identity& identity, size_t seed) noexcept {
     return seed;
 }
 
-Contexts Contexts::read(JsonStreamReader& json) {
+Contexts Contexts::read(const JsonReader& json) {
     return Contexts{nodesOf<CheckContext>(json)};
 }
 
-Rollup Rollup::read(JsonStreamReader& json) {
-    return Rollup{
-        requiredMemberOf(json, "contexts", "an object", [&] { return Contexts::read(json); })};
+Rollup Rollup::read(const JsonReader& json) {
+    return Rollup{requiredMemberOf(json, "contexts", "an object", Contexts::read)};
 }
 
-Commit Commit::read(JsonStreamReader& json) {
+Commit Commit::read(const JsonReader& json) {
     Commit commit;
-    json.readObject([&](QByteArrayView name) {
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "statusCheckRollup"))
-            commit.statusCheckRollup = optionalRecord<Rollup>(json);
+            commit.statusCheckRollup = optionalRecord<Rollup>(value);
     });
     return commit;
 }
 
-CommitNode CommitNode::read(JsonStreamReader& json) {
-    return CommitNode{
-        requiredMemberOf(json, "commit", "an object", [&] { return Commit::read(json); })};
+CommitNode CommitNode::read(const JsonReader& json) {
+    return CommitNode{requiredMemberOf(json, "commit", "an object", Commit::read)};
 }
 
-Commits Commits::read(JsonStreamReader& json) {
+Commits Commits::read(const JsonReader& json) {
     return Commits{nodesOf<CommitNode>(json)};
 }
 
-Node Node::read(JsonStreamReader& json) {
+Node Node::read(const JsonReader& json) {
     Node node;
-    json.readObject([&](QByteArrayView name) {
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "number"))
-            node.number = json.readOptionalInteger();
+            node.number = value.toOptionalInteger();
         else if (isName(name, "title"))
-            node.title = json.readOptionalString();
+            node.title = value.toOptionalString();
         else if (isName(name, "url"))
-            node.url = json.readOptionalUrl();
+            node.url = value.toOptionalUrl();
         else if (isName(name, "createdAt"))
-            node.createdAt = json.readOptionalDateTime();
+            node.createdAt = value.toOptionalDateTime();
         else if (isName(name, "updatedAt"))
-            node.updatedAt = json.readOptionalDateTime();
+            node.updatedAt = value.toOptionalDateTime();
         else if (isName(name, "state"))
-            node.state = json.readOptionalString();
+            node.state = value.toOptionalString();
         else if (isName(name, "isDraft"))
-            node.isDraft = json.readOptionalBool();
+            node.isDraft = value.toOptionalBool();
         else if (isName(name, "mergeable"))
-            node.mergeable = json.readOptionalString();
+            node.mergeable = value.toOptionalString();
         else if (isName(name, "baseRefName"))
-            node.baseRefName = json.readOptionalString();
+            node.baseRefName = value.toOptionalString();
         else if (isName(name, "headRefName"))
-            node.headRefName = json.readOptionalString();
+            node.headRefName = value.toOptionalString();
         else if (isName(name, "author"))
-            node.author = optionalRecord<Actor>(json);
+            node.author = optionalRecord<Actor>(value);
         else if (isName(name, "repository"))
-            node.repository = optionalRecord<Repository>(json);
+            node.repository = optionalRecord<Repository>(value);
         else if (isName(name, "baseRepository"))
-            node.baseRepository = optionalRecord<Repository>(json);
+            node.baseRepository = optionalRecord<Repository>(value);
         else if (isName(name, "headRepository"))
-            node.headRepository = optionalRecord<Repository>(json);
+            node.headRepository = optionalRecord<Repository>(value);
         else if (isName(name, "baseRef"))
-            node.baseRef = optionalRecord<BaseRef>(json);
+            node.baseRef = optionalRecord<BaseRef>(value);
         else if (isName(name, "reviewRequests"))
-            node.reviewRequests = optionalRecord<ReviewRequests>(json);
+            node.reviewRequests = optionalRecord<ReviewRequests>(value);
         else if (isName(name, "latestReviews"))
-            node.latestReviews = optionalRecord<Reviews>(json);
+            node.latestReviews = optionalRecord<Reviews>(value);
         else if (isName(name, "commits"))
-            node.commits = optionalRecord<Commits>(json);
+            node.commits = optionalRecord<Commits>(value);
     });
     return node;
 }
 
-PageInfo PageInfo::read(JsonStreamReader& json) {
+PageInfo PageInfo::read(const JsonReader& json) {
     PageInfo info;
     bool hasNextPage = false;
-    json.readObject([&](QByteArrayView name) {
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "hasNextPage")) {
-            info.hasNextPage = json.readBool();
+            info.hasNextPage = value.toBool();
             hasNextPage = true;
         } else if (isName(name, "endCursor")) {
-            info.endCursor = json.readOptionalString();
+            info.endCursor = value.toOptionalString();
         }
     });
     if (!hasNextPage)
-        json.failMissing("hasNextPage"_L1, "a Boolean");
+        json.failMissing(u"hasNextPage", "a Boolean");
     return info;
 }
 
-Search Search::read(JsonStreamReader& json) {
+Search Search::read(const JsonReader& json) {
     Search search;
     bool hasPageInfo = false;
     bool hasNodes = false;
-    json.readObject([&](QByteArrayView name) {
+    json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "issueCount")) {
-            search.issueCount = json.readOptionalInteger();
+            search.issueCount = value.toOptionalInteger();
         } else if (isName(name, "pageInfo")) {
-            search.pageInfo = PageInfo::read(json);
+            search.pageInfo = PageInfo::read(value);
             hasPageInfo = true;
         } else if (isName(name, "nodes")) {
-            // A page runs to megabytes: its pull requests may be read on several threads.
-            search.nodes =
-                json.readLargeList([](JsonStreamReader& item) { return Node::read(item); });
+            search.nodes = recordList<Node>(value);
             hasNodes = true;
         }
     });
     if (!hasPageInfo)
-        json.failMissing("pageInfo"_L1, "an object");
+        json.failMissing(u"pageInfo", "an object");
     if (!hasNodes)
-        json.failMissing("nodes"_L1, "an array");
+        json.failMissing(u"nodes", "an array");
     return search;
 }
 
 Envelope Envelope::decode(const QByteArray& json) {
-    return JsonStreamReader::decode(json, [](JsonStreamReader& reader) {
-        Envelope envelope;
-        reader.readObject([&](QByteArrayView name) {
-            if (isName(name, "data")) {
-                envelope.data = reader.skipNull() ? std::nullopt
-                                                  : std::optional(Payload{requiredMemberOf(
-                                                        reader, "search", "an object",
-                                                        [&] { return Search::read(reader); })});
-            } else if (isName(name, "errors")) {
-                envelope.errors =
-                    reader.skipNull() ? std::nullopt : std::optional(failures<Failure>(reader));
-            }
-        });
-        return envelope;
+    const JsonReader root = JsonReader::parse(json);
+    Envelope envelope;
+    root.forEachMember([&](QByteArrayView name, const JsonReader& value) {
+        if (isName(name, "data")) {
+            envelope.data = optionalOf(value, [](const JsonReader& data) {
+                return Payload{requiredMemberOf(data, "search", "an object", Search::read)};
+            });
+        } else if (isName(name, "errors")) {
+            envelope.errors = optionalOf(value, failures<Failure>);
+        }
     });
+    return envelope;
 }
 
 BaseRulesEnvelope BaseRulesEnvelope::decode(const QByteArray& json) {
-    return JsonStreamReader::decode(json, [](JsonStreamReader& reader) {
-        BaseRulesEnvelope envelope;
-        reader.readObject([&](QByteArrayView name) {
-            if (isName(name, "data")) {
-                // A null element is an id that names nothing.
-                const auto nodes = [&] {
-                    return reader.readList(
-                        [](JsonStreamReader& item) { return optionalRecord<BaseRef>(item); });
-                };
-                envelope.data = reader.skipNull() ? std::nullopt
-                                                  : std::optional(Payload{requiredMemberOf(
-                                                        reader, "nodes", "an array", nodes)});
-            } else if (isName(name, "errors")) {
-                envelope.errors =
-                    reader.skipNull() ? std::nullopt : std::optional(failures<Failure>(reader));
-            }
-        });
-        return envelope;
+    const JsonReader root = JsonReader::parse(json);
+    BaseRulesEnvelope envelope;
+    root.forEachMember([&](QByteArrayView name, const JsonReader& value) {
+        if (isName(name, "data")) {
+            // A null element is an id that names nothing.
+            const auto nodes = [](const JsonReader& list) {
+                return list.mapElements(optionalRecord<BaseRef>);
+            };
+            envelope.data = optionalOf(value, [&nodes](const JsonReader& data) {
+                return Payload{requiredMemberOf(data, "nodes", "an array", nodes)};
+            });
+        } else if (isName(name, "errors")) {
+            envelope.errors = optionalOf(value, failures<Failure>);
+        }
     });
+    return envelope;
 }
 
 APIRepository APIRepository::decode(const QByteArray& line) {
-    return JsonStreamReader::decode(line, [](JsonStreamReader& json) {
-        APIRepository repository;
-        bool hasRepository = false;
-        bool hasArchived = false;
-        json.readObject([&](QByteArrayView name) {
-            if (isName(name, "repository")) {
-                repository.repository = json.readString();
-                hasRepository = true;
-            } else if (isName(name, "visibility")) {
-                repository.visibility = json.readOptionalString();
-            } else if (isName(name, "language")) {
-                repository.language = json.readOptionalString();
-            } else if (isName(name, "archived")) {
-                repository.archived = json.readBool();
-                hasArchived = true;
-            } else if (isName(name, "default_branch")) {
-                repository.defaultBranch = json.readOptionalString();
-            }
-        });
-        if (!hasRepository)
-            json.failMissing("repository"_L1, "a string");
-        if (!hasArchived)
-            json.failMissing("archived"_L1, "a Boolean");
-        return repository;
+    const JsonReader root = JsonReader::parse(line);
+    APIRepository repository;
+    bool hasRepository = false;
+    bool hasArchived = false;
+    root.forEachMember([&](QByteArrayView name, const JsonReader& value) {
+        if (isName(name, "repository")) {
+            repository.repository = value.toString();
+            hasRepository = true;
+        } else if (isName(name, "visibility")) {
+            repository.visibility = value.toOptionalString();
+        } else if (isName(name, "language")) {
+            repository.language = value.toOptionalString();
+        } else if (isName(name, "archived")) {
+            repository.archived = value.toBool();
+            hasArchived = true;
+        } else if (isName(name, "default_branch")) {
+            repository.defaultBranch = value.toOptionalString();
+        }
     });
+    if (!hasRepository)
+        root.failMissing(u"repository", "a string");
+    if (!hasArchived)
+        root.failMissing(u"archived", "a Boolean");
+    return repository;
 }

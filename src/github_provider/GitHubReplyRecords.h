@@ -12,13 +12,13 @@
 #include <cstddef>
 #include <optional>
 
-class JsonStreamReader;
+class JsonReader;
 
 // The records of gh's JSON replies, read strictly by member name: a required member must be
 // present and not null, an optional one reads absent or null as absent, a value of the wrong
 // type fails the whole reply (with DecodingError naming the member), and members a record
-// does not name are ignored. Each `read` reads one record at the stream reader's cursor: a
-// reply is read in one pass, straight into its records, as search pages run to megabytes.
+// does not name are ignored. Each `read` reads one record from the reader's value, taking its
+// members in one pass.
 //
 // The records hold only Qt's implicitly shared values, plain numbers and std::optional of
 // them, none of which points into itself, so that a list of them grows by moving its memory
@@ -29,7 +29,7 @@ struct GitHubProvider::Actor {
     std::optional<QString> login;
     std::optional<QString> name;
 
-    static Actor read(JsonStreamReader& json);
+    static Actor read(const JsonReader& json);
     friend bool operator==(const Actor&, const Actor&) = default;
 };
 Q_DECLARE_TYPEINFO(GitHubProvider::Actor, Q_RELOCATABLE_TYPE);
@@ -37,7 +37,7 @@ Q_DECLARE_TYPEINFO(GitHubProvider::Actor, Q_RELOCATABLE_TYPE);
 struct GitHubProvider::Repository {
     QString nameWithOwner;
 
-    static Repository read(JsonStreamReader& json);
+    static Repository read(const JsonReader& json);
     friend bool operator==(const Repository&, const Repository&) = default;
 };
 
@@ -45,14 +45,14 @@ struct GitHubProvider::Repository {
 struct GitHubProvider::RequiredReviewsRule {
     std::optional<qint64> requiredApprovingReviewCount;
 
-    static RequiredReviewsRule read(JsonStreamReader& json);
+    static RequiredReviewsRule read(const JsonReader& json);
     friend bool operator==(const RequiredReviewsRule&, const RequiredReviewsRule&) = default;
 };
 
 struct GitHubProvider::RepositoryRule {
     std::optional<RequiredReviewsRule> parameters;
 
-    static RepositoryRule read(JsonStreamReader& json);
+    static RepositoryRule read(const JsonReader& json);
     friend bool operator==(const RepositoryRule&, const RepositoryRule&) = default;
 };
 Q_DECLARE_TYPEINFO(GitHubProvider::RepositoryRule, Q_RELOCATABLE_TYPE);
@@ -60,7 +60,7 @@ Q_DECLARE_TYPEINFO(GitHubProvider::RepositoryRule, Q_RELOCATABLE_TYPE);
 struct GitHubProvider::RepositoryRules {
     QList<RepositoryRule> nodes;
 
-    static RepositoryRules read(JsonStreamReader& json);
+    static RepositoryRules read(const JsonReader& json);
     friend bool operator==(const RepositoryRules&, const RepositoryRules&) = default;
 };
 
@@ -75,7 +75,7 @@ struct GitHubProvider::BaseRef {
     /// count like any other); absent when none of them carries one.
     std::optional<qint64> requiredApprovingReviewCount() const;
 
-    static BaseRef read(JsonStreamReader& json);
+    static BaseRef read(const JsonReader& json);
     friend bool operator==(const BaseRef&, const BaseRef&) = default;
 };
 Q_DECLARE_TYPEINFO(GitHubProvider::BaseRef, Q_RELOCATABLE_TYPE);
@@ -83,7 +83,7 @@ Q_DECLARE_TYPEINFO(GitHubProvider::BaseRef, Q_RELOCATABLE_TYPE);
 struct GitHubProvider::ReviewRequest {
     std::optional<Actor> requestedReviewer;
 
-    static ReviewRequest read(JsonStreamReader& json);
+    static ReviewRequest read(const JsonReader& json);
     friend bool operator==(const ReviewRequest&, const ReviewRequest&) = default;
 };
 Q_DECLARE_TYPEINFO(GitHubProvider::ReviewRequest, Q_RELOCATABLE_TYPE);
@@ -91,7 +91,7 @@ Q_DECLARE_TYPEINFO(GitHubProvider::ReviewRequest, Q_RELOCATABLE_TYPE);
 struct GitHubProvider::ReviewRequests {
     QList<ReviewRequest> nodes;
 
-    static ReviewRequests read(JsonStreamReader& json);
+    static ReviewRequests read(const JsonReader& json);
     friend bool operator==(const ReviewRequests&, const ReviewRequests&) = default;
 };
 
@@ -99,7 +99,7 @@ struct GitHubProvider::Review {
     QString state;
     std::optional<Actor> author;
 
-    static Review read(JsonStreamReader& json);
+    static Review read(const JsonReader& json);
     friend bool operator==(const Review&, const Review&) = default;
 };
 Q_DECLARE_TYPEINFO(GitHubProvider::Review, Q_RELOCATABLE_TYPE);
@@ -107,7 +107,7 @@ Q_DECLARE_TYPEINFO(GitHubProvider::Review, Q_RELOCATABLE_TYPE);
 struct GitHubProvider::Reviews {
     QList<Review> nodes;
 
-    static Reviews read(JsonStreamReader& json);
+    static Reviews read(const JsonReader& json);
     friend bool operator==(const Reviews&, const Reviews&) = default;
 };
 
@@ -166,7 +166,7 @@ struct GitHubProvider::CheckContext {
     /// completed, else created); false when nothing decides.
     bool isNewer(const CheckContext& other) const;
 
-    static CheckContext read(JsonStreamReader& json);
+    static CheckContext read(const JsonReader& json);
     friend bool operator==(const CheckContext&, const CheckContext&) = default;
 };
 Q_DECLARE_TYPEINFO(GitHubProvider::CheckContext, Q_RELOCATABLE_TYPE);
@@ -176,28 +176,28 @@ size_t qHash(const GitHubProvider::CheckContext::Identity& identity, size_t seed
 struct GitHubProvider::Contexts {
     QList<CheckContext> nodes;
 
-    static Contexts read(JsonStreamReader& json);
+    static Contexts read(const JsonReader& json);
     friend bool operator==(const Contexts&, const Contexts&) = default;
 };
 
 struct GitHubProvider::Rollup {
     Contexts contexts;
 
-    static Rollup read(JsonStreamReader& json);
+    static Rollup read(const JsonReader& json);
     friend bool operator==(const Rollup&, const Rollup&) = default;
 };
 
 struct GitHubProvider::Commit {
     std::optional<Rollup> statusCheckRollup;
 
-    static Commit read(JsonStreamReader& json);
+    static Commit read(const JsonReader& json);
     friend bool operator==(const Commit&, const Commit&) = default;
 };
 
 struct GitHubProvider::CommitNode {
     Commit commit;
 
-    static CommitNode read(JsonStreamReader& json);
+    static CommitNode read(const JsonReader& json);
     friend bool operator==(const CommitNode&, const CommitNode&) = default;
 };
 Q_DECLARE_TYPEINFO(GitHubProvider::CommitNode, Q_RELOCATABLE_TYPE);
@@ -205,7 +205,7 @@ Q_DECLARE_TYPEINFO(GitHubProvider::CommitNode, Q_RELOCATABLE_TYPE);
 struct GitHubProvider::Commits {
     QList<CommitNode> nodes;
 
-    static Commits read(JsonStreamReader& json);
+    static Commits read(const JsonReader& json);
     friend bool operator==(const Commits&, const Commits&) = default;
 };
 
@@ -231,7 +231,7 @@ struct GitHubProvider::Node {
     std::optional<Reviews> latestReviews;
     std::optional<Commits> commits;
 
-    static Node read(JsonStreamReader& json);
+    static Node read(const JsonReader& json);
     friend bool operator==(const Node&, const Node&) = default;
 };
 Q_DECLARE_TYPEINFO(GitHubProvider::Node, Q_RELOCATABLE_TYPE);
@@ -240,7 +240,7 @@ struct GitHubProvider::PageInfo {
     bool hasNextPage = false;
     std::optional<QString> endCursor;
 
-    static PageInfo read(JsonStreamReader& json);
+    static PageInfo read(const JsonReader& json);
     friend bool operator==(const PageInfo&, const PageInfo&) = default;
 };
 
@@ -249,7 +249,7 @@ struct GitHubProvider::Search {
     PageInfo pageInfo;
     QList<Node> nodes;
 
-    static Search read(JsonStreamReader& json);
+    static Search read(const JsonReader& json);
     friend bool operator==(const Search&, const Search&) = default;
 };
 

@@ -109,21 +109,15 @@ void writeJson(JsonWriter& writer, const RepositorySummary& repository) {
 // ---- Reading ----
 
 template <> PullRequestID fromJson<PullRequestID>(const JsonReader& reader) {
-    const JsonReader object = reader.toObject();
-    PullRequestID id;
-    id.provider = object.requiredString(u"provider"_s);
-    id.host = object.requiredString(u"host"_s);
-    id.repository = object.requiredString(u"repository"_s);
-    id.number = object.requiredInteger(u"number"_s);
-    return id;
+    const auto [provider, host, repository, number] =
+        reader.members({"provider"_L1, "host"_L1, "repository"_L1, "number"_L1});
+    return PullRequestID{provider.toString(), host.toString(), repository.toString(),
+                         number.toInteger()};
 }
 
 template <> BranchReference fromJson<BranchReference>(const JsonReader& reader) {
-    const JsonReader object = reader.toObject();
-    BranchReference branch;
-    branch.repository = object.requiredString(u"repository"_s);
-    branch.name = object.requiredString(u"name"_s);
-    return branch;
+    const auto [repository, name] = reader.members({"repository"_L1, "name"_L1});
+    return BranchReference{repository.toString(), name.toString()};
 }
 
 template <> PullRequestState fromJson<PullRequestState>(const JsonReader& reader) {
@@ -143,55 +137,59 @@ template <> ReviewerScope fromJson<ReviewerScope>(const JsonReader& reader) {
 }
 
 template <> ReviewActivity fromJson<ReviewActivity>(const JsonReader& reader) {
-    const JsonReader object = reader.toObject();
+    const auto [approval, changesRequested, commented, submitted] =
+        reader.members({"hasApproval"_L1, "hasChangesRequested"_L1, "hasCommentedReview"_L1,
+                        "hasSubmittedReview"_L1});
     ReviewActivity activity;
-    activity.hasApproval = object.requiredBool(u"hasApproval"_s);
-    activity.hasChangesRequested = object.requiredBool(u"hasChangesRequested"_s);
-    activity.hasCommentedReview = object.optionalBool(u"hasCommentedReview"_s).value_or(false);
-    activity.hasSubmittedReview = object.requiredBool(u"hasSubmittedReview"_s);
+    activity.hasApproval = approval.toBool();
+    activity.hasChangesRequested = changesRequested.toBool();
+    activity.hasCommentedReview = commented.toOptionalBool().value_or(false);
+    activity.hasSubmittedReview = submitted.toBool();
     return activity;
 }
 
 template <> ProgressCount fromJson<ProgressCount>(const JsonReader& reader) {
-    const JsonReader object = reader.toObject();
-    ProgressCount count;
-    count.completed = object.requiredInteger(u"completed"_s);
-    count.total = object.requiredInteger(u"total"_s);
-    count.failed = object.optionalInteger(u"failed"_s).value_or(0);
-    return count;
+    const auto [completed, total, failed] =
+        reader.members({"completed"_L1, "total"_L1, "failed"_L1});
+    return ProgressCount{completed.toInteger(), total.toInteger(),
+                         failed.toOptionalInteger().value_or(0)};
 }
 
 template <> PullRequest fromJson<PullRequest>(const JsonReader& reader) {
-    const JsonReader object = reader.toObject();
-    auto id = fromJson<PullRequestID>(object.member(u"id"_s));
-    QString title = object.requiredString(u"title"_s);
-    QUrl url = object.requiredUrl(u"url"_s);
-    QString author = object.requiredString(u"author"_s);
-    std::optional<QDateTime> createdAt = object.optionalDateTime(u"createdAt"_s);
-    QDateTime updatedAt = object.requiredDateTime(u"updatedAt"_s);
-    const auto state = fromJson<PullRequestState>(object.member(u"state"_s));
-    const bool isDraft = object.requiredBool(u"isDraft"_s);
+    const auto [idMember, titleMember, urlMember, authorMember, createdAtMember, updatedAtMember,
+                stateMember, isDraftMember, mergeabilityMember, hasMergeConflictMember, headMember,
+                baseMember, reviewStateMember, reviewActivityMember, reviewsMember, checksMember,
+                requiredCountMember] =
+        reader.members({"id"_L1, "title"_L1, "url"_L1, "author"_L1, "createdAt"_L1, "updatedAt"_L1,
+                        "state"_L1, "isDraft"_L1, "mergeability"_L1, "hasMergeConflict"_L1,
+                        "head"_L1, "base"_L1, "reviewState"_L1, "reviewActivity"_L1, "reviews"_L1,
+                        "checks"_L1, "requiredApprovingReviewCount"_L1});
+    auto id = fromJson<PullRequestID>(idMember);
+    QString title = titleMember.toString();
+    QUrl url = urlMember.toUrl();
+    QString author = authorMember.toString();
+    std::optional<QDateTime> createdAt = createdAtMember.toOptionalDateTime();
+    QDateTime updatedAt = updatedAtMember.toDateTime();
+    const auto state = fromJson<PullRequestState>(stateMember);
+    const bool isDraft = isDraftMember.toBool();
 
     // Records written before mergeability existed only say whether a conflict was known.
-    const JsonReader mergeabilityMember = object.member(u"mergeability"_s);
     PullRequestMergeability mergeability = PullRequestMergeability::unknown;
     if (!mergeabilityMember.isAbsent())
         mergeability = fromJson<PullRequestMergeability>(mergeabilityMember);
-    else if (object.optionalBool(u"hasMergeConflict"_s).value_or(false))
+    else if (hasMergeConflictMember.toOptionalBool().value_or(false))
         mergeability = PullRequestMergeability::conflicting;
 
-    auto head = fromJson<BranchReference>(object.member(u"head"_s));
-    auto base = fromJson<BranchReference>(object.member(u"base"_s));
-    const auto reviewState = fromJson<ReviewState>(object.member(u"reviewState"_s));
-    const auto reviews = fromJson<ProgressCount>(object.member(u"reviews"_s));
-    const auto checks = fromJson<ProgressCount>(object.member(u"checks"_s));
-    const std::optional<qint64> requiredCount =
-        object.optionalInteger(u"requiredApprovingReviewCount"_s);
+    auto head = fromJson<BranchReference>(headMember);
+    auto base = fromJson<BranchReference>(baseMember);
+    const auto reviewState = fromJson<ReviewState>(reviewStateMember);
+    const auto reviews = fromJson<ProgressCount>(reviewsMember);
+    const auto checks = fromJson<ProgressCount>(checksMember);
+    const std::optional<qint64> requiredCount = requiredCountMember.toOptionalInteger();
 
-    const JsonReader activityMember = object.member(u"reviewActivity"_s);
-    ReviewActivity activity = activityMember.isAbsent()
+    ReviewActivity activity = reviewActivityMember.isAbsent()
                                   ? PullRequest::deriveReviewActivity(reviewState, reviews)
-                                  : fromJson<ReviewActivity>(activityMember);
+                                  : fromJson<ReviewActivity>(reviewActivityMember);
     // Older writers could store a commented review state without the matching flag.
     if (reviewState == ReviewState::commented)
         activity.hasCommentedReview = true;
@@ -203,12 +201,9 @@ template <> PullRequest fromJson<PullRequest>(const JsonReader& reader) {
 }
 
 template <> RepositorySummary fromJson<RepositorySummary>(const JsonReader& reader) {
-    const JsonReader object = reader.toObject();
-    RepositorySummary repository;
-    repository.fullName = object.requiredString(u"fullName"_s);
-    repository.visibility = object.optionalString(u"visibility"_s);
-    repository.language = object.optionalString(u"language"_s);
-    repository.defaultBranch = object.optionalString(u"defaultBranch"_s);
-    repository.isArchived = object.optionalBool(u"isArchived"_s).value_or(false);
-    return repository;
+    const auto [fullName, visibility, language, defaultBranch, isArchived] = reader.members(
+        {"fullName"_L1, "visibility"_L1, "language"_L1, "defaultBranch"_L1, "isArchived"_L1});
+    return RepositorySummary{fullName.toString(), visibility.toOptionalString(),
+                             language.toOptionalString(), defaultBranch.toOptionalString(),
+                             isArchived.toOptionalBool().value_or(false)};
 }

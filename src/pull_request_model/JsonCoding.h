@@ -13,17 +13,14 @@
 #include "pull_request_model/ReviewerScope.h"
 #include "pull_request_model/ReviewState.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonValue>
 #include <QList>
 
 // JSON forms of the kit's records.
 //
 // Writing: `writeJson(writer, x)` writes the form as text with the members in their
-// documented order, which is what files use; `toJson(x)` gives the same form as a QJsonValue
-// (whose objects sort their keys), read back from that text. Optional fields that are absent are
-// left out, never written as null. Dates are "yyyy-MM-ddTHH:mm:ssZ" in UTC.
+// documented order, which is what files use. Optional fields that are absent are left out,
+// never written as null. Dates are "yyyy-MM-ddTHH:mm:ssZ" in UTC.
 //
 // Reading: `fromJson<T>(reader)` reads by member name; a missing required member, a wrong
 // JSON type, an unknown state word or an invalid address throws DecodingError naming the
@@ -74,16 +71,4 @@ template <typename T> void writeJsonArray(JsonWriter& writer, const QList<T>& va
     for (const T& value : values)
         writeJson(writer, value);
     writer.endArray();
-}
-
-/// The values' JSON forms as one array, read back from what writeJson writes.
-template <typename T> QJsonArray toJsonArray(const QList<T>& values) {
-    JsonWriter writer;
-    writeJsonArray(writer, values);
-    return QJsonDocument::fromJson(writer.data()).array();
-}
-
-/// One value's JSON form, read back from what writeJson writes (so both can never differ).
-template <typename T> QJsonValue toJson(const T& value) {
-    return toJsonArray(QList<T>{value}).at(0);
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QDateTime>
-#include <QLatin1StringView>
 #include <QtGlobal>
 
 #include <optional>
+#include <string_view>
+
+// The date form of the JSON toolkit, on bytes; not for use outside it.
 
 /// Writes formatJsonDate()'s text into `buffer` without allocating; returns its length.
 qsizetype writeJsonDate(const QDateTime& dateTime, char (&buffer)[32]);
 
-/// parseJsonDate() of a Latin-1 text, such as the ASCII bytes of a parsed document.
-std::optional<QDateTime> parseJsonDate(QLatin1StringView text);
+/// parseJsonDate() of UTF-8 text, such as a parsed document's string.
+std::optional<QDateTime> parseJsonDate(std::string_view text);

@@ -3,198 +3,100 @@
 #include "pull_request_model/JsonDateText.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
 
-// Proleptic Gregorian calendar arithmetic on days since 1970-01-01 (H. Hinnant's
-// algorithms), so that dates are read and written without going through QDate.
-qint64 daysFromCivil(qint64 year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const qint64 era = (year >= 0 ? year : year - 399) / 400;
-    const qint64 yearOfEra = year - era * 400;
-    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
+using namespace std::chrono;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-struct CivilDate {
-    qint64 year;
-    int month;
-    int day;
-};
-
-CivilDate civilFromDays(qint64 days) {
-    days += 719468;
-    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
-    const qint64 dayOfEra = days - era * 146097;
-    const qint64 yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
-    const int day = int(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-    const int month = int(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
+/// The two digits at `at`, which are known to be digits.
+int twoDigits(std::string_view text, std::size_t at) {
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
 }
 
-int daysInMonth(int year, int month) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
-/// Reads exactly `count` ASCII digits at `position`, advancing it; -1 when they are not there.
-template <typename Text> int readDigits(Text text, qsizetype& position, int count) {
-    if (position + count > text.size())
-        return -1;
-    int value = 0;
-    for (int i = 0; i < count; ++i) {
-        const char16_t c = text[position + i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    position += count;
-    return value;
-}
-
-template <typename Text> bool expect(Text text, qsizetype& position, char16_t c) {
-    if (position >= text.size() || text[position].unicode() != c)
-        return false;
-    ++position;
-    return true;
-}
-
-template <typename Text> bool isAsciiDigit(Text text, qsizetype position) {
-    const char16_t c = text[position].unicode();
-    return c >= u'0' && c <= u'9';
-}
-
-template <typename Text> std::optional<QDateTime> parseDate(Text text) {
-    qsizetype position = 0;
-    const int year = readDigits(text, position, 4);
-    if (year < 0 || !expect(text, position, u'-'))
-        return std::nullopt;
-    const int month = readDigits(text, position, 2);
-    if (month < 0 || !expect(text, position, u'-'))
-        return std::nullopt;
-    const int day = readDigits(text, position, 2);
-    if (day < 0 || !(expect(text, position, u'T') || expect(text, position, u't')))
-        return std::nullopt;
-    const int hour = readDigits(text, position, 2);
-    if (hour < 0 || !expect(text, position, u':'))
-        return std::nullopt;
-    const int minute = readDigits(text, position, 2);
-    if (minute < 0 || !expect(text, position, u':'))
-        return std::nullopt;
-    const int second = readDigits(text, position, 2);
-    if (second < 0)
-        return std::nullopt;
-
-    int millisecond = 0;
-    if (expect(text, position, u'.')) {
-        const qsizetype first = position;
-        int scale = 100;
-        while (position < text.size() && isAsciiDigit(text, position)) {
-            millisecond += scale * (text[position].unicode() - u'0');
-            scale /= 10;
-            ++position;
-        }
-        if (position == first)
-            return std::nullopt;
-    }
-
-    int offsetSeconds = 0;
-    if (!(expect(text, position, u'Z') || expect(text, position, u'z'))) {
-        int sign = 0;
-        if (expect(text, position, u'+'))
-            sign = 1;
-        else if (expect(text, position, u'-'))
-            sign = -1;
-        else
-            return std::nullopt;
-        const int offsetHours = readDigits(text, position, 2);
-        if (offsetHours < 0 || offsetHours > 23 || !expect(text, position, u':'))
-            return std::nullopt;
-        const int offsetMinutes = readDigits(text, position, 2);
-        if (offsetMinutes < 0 || offsetMinutes > 59)
-            return std::nullopt;
-        offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
-    }
-    if (position != text.size())
-        return std::nullopt;
-
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59)
-        return std::nullopt;
-    const qint64 seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 +
-                           second - offsetSeconds;
-    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + millisecond, Qt::UTC);
+bool isAt(std::string_view text, std::size_t at, char c) {
+    return at < text.size() && text[at] == c;
 }
 
 } // namespace
 
-std::optional<QDateTime> parseJsonDate(QStringView text) {
-    return parseDate(text);
-}
-
-std::optional<QDateTime> parseJsonDate(QLatin1StringView text) {
-    // GitHub's own form, "2026-01-02T03:04:05Z", read without the general path's steps.
-    const char* c = text.data();
-    const auto digit = [c](int i) { return unsigned(static_cast<unsigned char>(c[i]) - '0'); };
-    const auto two = [&digit](int i) { return digit(i) * 10 + digit(i + 1); };
-    if (text.size() != 20 || c[4] != '-' || c[7] != '-' || c[10] != 'T' || c[13] != ':' ||
-        c[16] != ':' || c[19] != 'Z')
-        return parseDate(text);
-    for (const int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
-        if (digit(i) > 9)
+std::optional<QDateTime> parseJsonDate(std::string_view text) {
+    // RFC 3339: "yyyy-mm-ddThh:mm:ss", a fraction of any length, then "Z" or "+hh:mm" /
+    // "-hh:mm"; "T" and "Z" in either case. Leap seconds are not taken.
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' ||
+        (text[10] != 'T' && text[10] != 't') || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    for (const std::size_t digit : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+        if (!isDigit(text[digit]))
             return std::nullopt;
     }
-    const int year = int(two(0) * 100 + two(2));
-    const int month = int(two(5));
-    const int day = int(two(8));
-    const int hour = int(two(11));
-    const int minute = int(two(14));
-    const int second = int(two(17));
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59)
+    const int hour = twoDigits(text, 11);
+    const int minute = twoDigits(text, 14);
+    const int second = twoDigits(text, 17);
+
+    std::size_t at = 19;
+    int millisecond = 0;
+    if (isAt(text, at, '.')) {
+        const std::size_t first = ++at;
+        for (int scale = 100; at < text.size() && isDigit(text[at]); ++at, scale /= 10)
+            millisecond += scale * (text[at] - '0');
+        if (at == first)
+            return std::nullopt;
+    }
+
+    int offsetMinutes = 0;
+    if (isAt(text, at, 'Z') || isAt(text, at, 'z')) {
+        ++at;
+    } else if (text.size() - at == 6 && (text[at] == '+' || text[at] == '-') &&
+               isDigit(text[at + 1]) && isDigit(text[at + 2]) && text[at + 3] == ':' &&
+               isDigit(text[at + 4]) && isDigit(text[at + 5])) {
+        const int offsetHours = twoDigits(text, at + 1);
+        const int offsetRest = twoDigits(text, at + 4);
+        if (offsetHours > 23 || offsetRest > 59)
+            return std::nullopt;
+        offsetMinutes = (text[at] == '-' ? -1 : 1) * (offsetHours * 60 + offsetRest);
+        at += 6;
+    } else {
         return std::nullopt;
-    const qint64 seconds =
-        daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC);
+    }
+    if (at != text.size())
+        return std::nullopt;
+
+    const year_month_day date{year(twoDigits(text, 0) * 100 + twoDigits(text, 2)),
+                              month(unsigned(twoDigits(text, 5))),
+                              day(unsigned(twoDigits(text, 8)))};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const sys_time<milliseconds> time = sys_days(date) + hours(hour) +
+                                        minutes(minute - offsetMinutes) + seconds(second) +
+                                        milliseconds(millisecond);
+    // Only times that have this form in UTC, so that every time read can be written back.
+    if (time < sys_days(year(0) / 1 / 1) || time >= sys_days(year(10000) / 1 / 1))
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(time.time_since_epoch().count(), Qt::UTC);
+}
+
+std::optional<QDateTime> parseJsonDate(QStringView text) {
+    const QByteArray utf8 = text.toUtf8();
+    return parseJsonDate(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
 qsizetype writeJsonDate(const QDateTime& dateTime, char (&buffer)[32]) {
-    const qint64 milliseconds = dateTime.toMSecsSinceEpoch();
-    const qint64 seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
-    const qint64 days = seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
-    const qint64 secondOfDay = seconds - days * 86400;
-    const auto [year, month, day] = civilFromDays(days);
-    if (year < 0 || year > 9999) {
-        const int length = std::snprintf(
-            buffer, sizeof buffer, "%lld-%02d-%02dT%02d:%02d:%02dZ", static_cast<long long>(year),
-            month, day, int(secondOfDay / 3600), int(secondOfDay / 60 % 60), int(secondOfDay % 60));
-        return std::clamp(length, 0, int(sizeof buffer) - 1);
-    }
-    const auto two = [](char* at, int value) {
-        at[0] = char('0' + value / 10);
-        at[1] = char('0' + value % 10);
-    };
-    two(buffer, int(year / 100));
-    two(buffer + 2, int(year % 100));
-    buffer[4] = '-';
-    two(buffer + 5, month);
-    buffer[7] = '-';
-    two(buffer + 8, day);
-    buffer[10] = 'T';
-    two(buffer + 11, int(secondOfDay / 3600));
-    buffer[13] = ':';
-    two(buffer + 14, int(secondOfDay / 60 % 60));
-    buffer[16] = ':';
-    two(buffer + 17, int(secondOfDay % 60));
-    buffer[19] = 'Z';
-    buffer[20] = '\0';
-    return 20;
+    const sys_seconds time =
+        floor<seconds>(sys_time<milliseconds>(milliseconds(dateTime.toMSecsSinceEpoch())));
+    const sys_days date = floor<days>(time);
+    const year_month_day calendar(date);
+    const hh_mm_ss<seconds> clock(time - date);
+    const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ",
+                                     int(calendar.year()), unsigned(calendar.month()),
+                                     unsigned(calendar.day()), int(clock.hours().count()),
+                                     int(clock.minutes().count()), int(clock.seconds().count()));
+    return std::clamp(length, 0, int(sizeof buffer) - 1);
 }
 
 QString formatJsonDate(const QDateTime& dateTime) {

@@ -1,12 +1,164 @@
 #include "pull_request_model/JsonDecoding.h"
 
 #include "pull_request_model/JsonDateText.h"
-#include "pull_request_model/JsonDocumentData.h"
 
-#include <algorithm>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QVarLengthArray>
+
+#include <simdjson.h>
+
+#include <bit>
 #include <cmath>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
+namespace dom = simdjson::dom;
+
+/// One parsed document: simdjson's tape and texts, which every handle points into.
+struct JsonDocument {
+    dom::document tape;
+    /// The value that paths start from.
+    JsonReader::Handle root{};
+    QString rootPath;
+    /// Short texts repeat throughout a reply (kinds, states, names of checks and people):
+    /// each is made once and shared, keyed by its bytes in the tape's texts.
+    mutable QHash<QByteArrayView, QString> shortTexts;
+
+    QString text(std::string_view utf8) const;
+};
+
+QString JsonDocument::text(std::string_view utf8) const {
+    const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
+    if (bytes.size() > 32)
+        return QString::fromUtf8(bytes);
+    auto known = shortTexts.constFind(bytes);
+    if (known == shortTexts.constEnd())
+        known = shortTexts.insert(bytes, QString::fromUtf8(bytes));
+    return *known;
+}
+
+namespace {
+
+static_assert(sizeof(dom::element) == sizeof(JsonReader::Handle) &&
+              std::is_trivially_copyable_v<dom::element>);
+
+dom::element elementOf(const JsonReader::Handle& handle) {
+    return std::bit_cast<dom::element>(handle);
+}
+
+JsonReader::Handle handleOf(dom::element element) {
+    return std::bit_cast<JsonReader::Handle>(element);
+}
+
+dom::object objectOf(dom::element element) {
+    return element.get_object().value_unsafe();
+}
+
+dom::array arrayOf(dom::element element) {
+    return element.get_array().value_unsafe();
+}
+
+QString textOf(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+[[noreturn]] void failDocument(const QString& reason) {
+    throw DecodingError(QString(), u"not valid JSON: "_s + reason);
+}
+
+std::shared_ptr<JsonDocument> parsed(QByteArrayView json, QString rootPath) {
+    if (json.isEmpty())
+        failDocument(QLatin1StringView(simdjson::error_message(simdjson::EMPTY)));
+    // The parser's working buffers serve every document read on this thread; each document
+    // keeps its own tape.
+    thread_local dom::parser parser;
+    auto document = std::make_shared<JsonDocument>();
+    dom::element root;
+    const simdjson::error_code error =
+        parser.parse_into_document(document->tape, json.data(), std::size_t(json.size()), true)
+            .get(root);
+    if (error != simdjson::SUCCESS)
+        failDocument(QLatin1StringView(simdjson::error_message(error)));
+    if (!root.is_object() && !root.is_array())
+        failDocument(u"expected an object or an array at the top"_s);
+    document->root = handleOf(root);
+    document->rootPath = std::move(rootPath);
+    return document;
+}
+
+QString typeName(dom::element value) {
+    switch (value.type()) {
+    case dom::element_type::ARRAY:
+        return u"an array"_s;
+    case dom::element_type::OBJECT:
+        return u"an object"_s;
+    case dom::element_type::INT64:
+    case dom::element_type::UINT64:
+    case dom::element_type::DOUBLE:
+        return u"a number"_s;
+    case dom::element_type::STRING:
+        return u"a string"_s;
+    case dom::element_type::BOOL:
+        return u"a Boolean"_s;
+    case dom::element_type::NULL_VALUE:
+        return u"null"_s;
+    }
+    return u"missing"_s;
+}
+
+QString joined(const QString& path, const QString& name) {
+    return path.isEmpty() ? name : path + u'.' + name;
+}
+
+/// Appends to `path` the way from `from` down to `target`; false, leaving `path` as it was,
+/// when `target` is not within `from`. Paths are needed only for errors, so they are found
+/// when asked for rather than kept while reading.
+bool appendPath(dom::element from, const JsonReader::Handle& target, QString& path) {
+    if (handleOf(from) == target)
+        return true;
+    const qsizetype length = path.size();
+    if (from.is_object()) {
+        for (const dom::key_value_pair member : objectOf(from)) {
+            path = joined(path, textOf(member.key));
+            if (appendPath(member.value, target, path))
+                return true;
+            path.truncate(length);
+        }
+    } else if (from.is_array()) {
+        qsizetype index = 0;
+        for (const dom::element element : arrayOf(from)) {
+            path += u'[' + QString::number(index++) + u']';
+            if (appendPath(element, target, path))
+                return true;
+            path.truncate(length);
+        }
+    }
+    return false;
+}
+
+/// A member name in UTF-8, kept on the stack for the usual short ASCII names.
+class Utf8Name {
+public:
+    explicit Utf8Name(QStringView name) {
+        for (const QChar c : name) {
+            if (c.unicode() >= 0x80) {
+                const QByteArray utf8 = name.toUtf8();
+                m_bytes.clear();
+                m_bytes.append(utf8.constData(), utf8.size());
+                return;
+            }
+            m_bytes.append(char(c.unicode()));
+        }
+    }
+    std::string_view view() const { return {m_bytes.constData(), std::size_t(m_bytes.size())}; }
+
+private:
+    QVarLengthArray<char, 64> m_bytes;
+};
+
+} // namespace
 
 DecodingError::DecodingError(QString path, QString reason)
     : m_path(std::move(path))
@@ -19,88 +171,52 @@ QString DecodingError::message() const {
     return m_path + u": "_s + m_reason;
 }
 
-JsonReader::JsonReader(const QJsonValue& value, QString path) {
-    auto document = std::make_shared<JsonDocumentData>();
-    document->rootPath = std::move(path);
-    if (!value.isUndefined()) {
-        document->assign(value);
-        m_node = 0;
+JsonReader::JsonReader(std::shared_ptr<const JsonDocument> document)
+    : m_document(std::move(document)) {}
+
+void JsonReader::point(const Handle& value) {
+    m_value = value;
+    m_presence = elementOf(value).is_null() ? Presence::null : Presence::value;
+}
+
+JsonReader JsonReader::parse(QByteArrayView json, QString rootPath) {
+    std::shared_ptr<JsonDocument> document = parsed(json, std::move(rootPath));
+    JsonReader root(document);
+    root.point(document->root);
+    return root;
+}
+
+JsonReader::JsonReader(const QJsonValue& value, QString rootPath) {
+    if (value.isUndefined()) {
+        auto document = std::make_shared<JsonDocument>();
+        document->rootPath = std::move(rootPath);
+        m_document = std::move(document);
+        return;
     }
+    // Qt's documents hold only objects and arrays: the value goes in as an array's element,
+    // which is then the root.
+    std::shared_ptr<JsonDocument> document = parsed(
+        QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact), std::move(rootPath));
+    document->root = handleOf(arrayOf(elementOf(document->root)).at(0).value_unsafe());
+    point(document->root);
     m_document = std::move(document);
 }
 
-JsonReader::JsonReader(std::shared_ptr<const JsonDocumentData> document, qint32 node, qint32 parent,
-                       QString missingName)
-    : m_document(std::move(document))
-    , m_node(node)
-    , m_parent(parent)
-    , m_missingName(std::move(missingName)) {}
-
-JsonReader JsonReader::parse(QByteArrayView json) {
-    auto document = std::make_shared<JsonDocumentData>();
-    document->parse(json);
-    return JsonReader(std::move(document), 0, -1, QString());
-}
-
-int JsonReader::type() const {
-    return m_node < 0 ? -1 : m_document->node(m_node).type;
-}
-
-QJsonValue JsonReader::value() const {
-    if (m_node < 0)
-        return QJsonValue(QJsonValue::Undefined);
-    return m_document->toQJsonValue(m_node);
+JsonReader JsonReader::borrowed(const Handle& value) const {
+    // Aliasing an empty owner: copying this pointer counts no references.
+    JsonReader reader(std::shared_ptr<const JsonDocument>(std::shared_ptr<const JsonDocument>(),
+                                                          m_document.get()));
+    reader.point(value);
+    return reader;
 }
 
 QString JsonReader::path() const {
-    if (m_node >= 0)
-        return m_document->path(m_node);
-    if (m_parent < 0)
+    const bool missing = m_presence == Presence::missing;
+    if (missing && m_missingName.isNull())
         return m_document->rootPath;
-    const QString parentPath = m_document->path(m_parent);
-    if (m_missingName.startsWith(u'['))
-        return parentPath + m_missingName;
-    if (parentPath.isEmpty())
-        return m_missingName;
-    return parentPath + u'.' + m_missingName;
-}
-
-bool JsonReader::isAbsent() const {
-    return m_node < 0 || m_document->node(m_node).type == nullNode;
-}
-
-bool JsonReader::isString() const {
-    return type() == stringNode;
-}
-bool JsonReader::isBool() const {
-    return type() == boolNode;
-}
-bool JsonReader::isNumber() const {
-    return type() == numberNode;
-}
-bool JsonReader::isObject() const {
-    return type() == objectNode;
-}
-bool JsonReader::isArray() const {
-    return type() == arrayNode;
-}
-
-QString JsonReader::typeName() const {
-    switch (type()) {
-    case nullNode:
-        return u"null"_s;
-    case boolNode:
-        return u"a Boolean"_s;
-    case numberNode:
-        return u"a number"_s;
-    case stringNode:
-        return u"a string"_s;
-    case arrayNode:
-        return u"an array"_s;
-    case objectNode:
-        return u"an object"_s;
-    }
-    return u"missing"_s;
+    QString path = m_document->rootPath;
+    appendPath(elementOf(m_document->root), m_value, path);
+    return missing ? joined(path, m_missingName) : path;
 }
 
 void JsonReader::fail(const QString& reason) const {
@@ -108,140 +224,156 @@ void JsonReader::fail(const QString& reason) const {
 }
 
 void JsonReader::failType(const char* expected) const {
-    if (m_node < 0)
+    if (m_presence == Presence::missing)
         fail(u"missing (expected %1)"_s.arg(QLatin1StringView(expected)));
-    fail(u"expected %1, found %2"_s.arg(QLatin1StringView(expected), typeName()));
+    fail(u"expected %1, found %2"_s.arg(QLatin1StringView(expected), typeName(elementOf(m_value))));
 }
 
-namespace {
-
-bool sameAsciiTail(const JsonDocumentData& document, const JsonNode& member, QStringView name) {
-    const char16_t* wanted = name.utf16();
-    const qint32 inNode = std::min<qint32>(member.keyLength, 3 + qint32(sizeof member.keyTail));
-    for (qint32 i = 3; i < inNode; ++i) {
-        if (char16_t(static_cast<unsigned char>(member.keyTail[i - 3])) != wanted[i])
-            return false;
-    }
-    const char* key = document.source.constData() + member.keyOffset;
-    for (qint32 i = inNode; i < member.keyLength; ++i) {
-        if (char16_t(static_cast<unsigned char>(key[i])) != wanted[i])
-            return false;
-    }
-    return true;
+void JsonReader::failMissing(QStringView name, const char* expected) const {
+    member(name).failType(expected);
 }
 
-} // namespace
-
-qint32 JsonReader::memberNode(QStringView name) const {
-    if (type() != objectNode)
+void JsonReader::requireObject() const {
+    if (m_presence == Presence::missing || !elementOf(m_value).is_object())
         failType("an object");
-    const JsonDocumentData& document = *m_document;
-    const JsonNode& object = document.node(m_node);
-    const JsonEntry* first = document.children.data() + object.textOffset;
-    const quint32 wanted = jsonNameTag(name.utf16(), name.size());
-    // From the end, so that of duplicate names the last one counts.
-    for (const JsonEntry* entry = first + object.textLength; entry != first;) {
-        --entry;
-        if (entry->tag != wanted && entry->tag != anyName)
-            continue;
-        const JsonNode& member = document.node(entry->node);
-        if (entry->tag == wanted && member.keyFlags == asciiText) {
-            // Equal tags: same first three characters and length modulo 256.
-            if (member.keyLength == name.size() && sameAsciiTail(document, member, name))
-                return entry->node;
-            continue;
-        }
-        if (document.keyEquals(member, name))
-            return entry->node;
-    }
-    return -1;
 }
 
-JsonReader JsonReader::lookUp(const QString& name) const {
-    const qint32 node = memberNode(name);
-    // Aliasing an empty owner: copying this pointer counts no references.
-    std::shared_ptr<const JsonDocumentData> borrowed(std::shared_ptr<const JsonDocumentData>(),
-                                                     m_document.get());
-    return JsonReader(std::move(borrowed), node, m_node, node < 0 ? name : QString());
-}
-
-JsonReader JsonReader::member(const QString& name) const {
-    const qint32 node = memberNode(name);
-    return JsonReader(m_document, node, m_node, node < 0 ? name : QString());
-}
-
-qint32 JsonReader::elementNode(qsizetype index) const {
-    return m_document->child(m_document->node(m_node), qint32(index));
-}
-
-JsonReader JsonReader::element(qsizetype index) const {
-    if (type() != arrayNode)
+void JsonReader::requireArray() const {
+    if (m_presence == Presence::missing || !elementOf(m_value).is_array())
         failType("an array");
-    const JsonNode& array = m_document->node(m_node);
-    if (index < 0 || index >= array.textLength)
-        return JsonReader(m_document, -1, m_node, u'[' + QString::number(index) + u']');
-    return JsonReader(m_document, elementNode(index), m_node, QString());
+}
+
+std::optional<JsonReader::Handle> JsonReader::find(QStringView name) const {
+    requireObject();
+    const Utf8Name wanted(name);
+    std::optional<Handle> found;
+    const dom::object object = objectOf(elementOf(m_value));
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        if (member.key_equals(wanted.view()))
+            found = handleOf(member.value());
+    }
+    return found;
+}
+
+void JsonReader::findMembers(const QLatin1StringView* names, std::size_t count,
+                             std::optional<Handle>* values) const {
+    requireObject();
+    // Members mostly come in the order they are asked for (the writer's): each search
+    // starts after the name found last.
+    std::size_t next = 0;
+    for (const dom::key_value_pair member : objectOf(elementOf(m_value))) {
+        const std::string_view key = member.key;
+        for (std::size_t tried = 0; tried < count; ++tried) {
+            const std::size_t i = (next + tried) % count;
+            const QLatin1StringView name = names[i];
+            if (std::size_t(name.size()) == key.size() &&
+                std::memcmp(key.data(), name.data(), key.size()) == 0) {
+                values[i] = handleOf(member.value);
+                next = i + 1;
+                break;
+            }
+        }
+    }
+}
+
+JsonReader JsonReader::child(QLatin1StringView name, const std::optional<Handle>& value) const {
+    JsonReader child(m_document);
+    if (value) {
+        child.point(*value);
+        return child;
+    }
+    child.m_value = m_value;
+    child.m_missingName = name;
+    return child;
+}
+
+JsonReader JsonReader::member(QStringView name) const {
+    JsonReader child(m_document);
+    if (const std::optional<Handle> value = find(name)) {
+        child.point(*value);
+        return child;
+    }
+    child.m_value = m_value;
+    child.m_missingName = name.toString();
+    return child;
+}
+
+qsizetype JsonReader::arraySize() const {
+    requireArray();
+    return qsizetype(arrayOf(elementOf(m_value)).size());
+}
+
+void JsonReader::visitElements(ElementVisitor visit, void* context) const {
+    requireArray();
+    // One borrowing reader moved from element to element.
+    JsonReader child = borrowed(m_value);
+    for (const dom::element element : arrayOf(elementOf(m_value))) {
+        child.point(handleOf(element));
+        visit(context, child);
+    }
+}
+
+void JsonReader::visitMembers(MemberVisitor visit, void* context) const {
+    requireObject();
+    JsonReader child = borrowed(m_value);
+    for (const dom::key_value_pair member : objectOf(elementOf(m_value))) {
+        child.point(handleOf(member.value));
+        visit(context, QByteArrayView(member.key.data(), qsizetype(member.key.size())), child);
+    }
 }
 
 QList<JsonReader> JsonReader::elements() const {
-    const qsizetype count = toArray().size();
-    QList<JsonReader> result;
-    result.reserve(count);
-    for (qsizetype index = 0; index < count; ++index)
-        result.append(JsonReader(m_document, elementNode(index), m_node, QString()));
-    return result;
-}
-
-qsizetype JsonReader::size() const {
-    if (type() != arrayNode && type() != objectNode)
-        failType("an array or an object");
-    return m_document->node(m_node).textLength;
-}
-
-QStringList JsonReader::memberNames() const {
-    if (type() != objectNode)
-        failType("an object");
-    const JsonDocumentData& document = *m_document;
-    const JsonNode& object = document.node(m_node);
-    QStringList names;
-    names.reserve(object.textLength);
-    for (qint32 i = 0; i < object.textLength; ++i)
-        names.append(document.key(document.node(document.child(object, i))));
-    return names;
-}
-
-bool JsonReader::has(const QString& name) const {
-    return !lookUp(name).isAbsent();
+    QList<JsonReader> elements;
+    elements.reserve(arraySize());
+    for (const dom::element element : arrayOf(elementOf(m_value))) {
+        JsonReader child(m_document);
+        child.point(handleOf(element));
+        elements.append(std::move(child));
+    }
+    return elements;
 }
 
 QString JsonReader::toString() const {
-    if (type() != stringNode)
+    std::string_view text;
+    if (m_presence == Presence::missing ||
+        elementOf(m_value).get_string().get(text) != simdjson::SUCCESS)
         failType("a string");
-    return m_document->string(m_document->node(m_node));
+    return m_document->text(text);
 }
 
 bool JsonReader::toBool() const {
-    if (type() != boolNode)
+    bool value = false;
+    if (m_presence == Presence::missing ||
+        elementOf(m_value).get_bool().get(value) != simdjson::SUCCESS)
         failType("a Boolean");
-    return m_document->node(m_node).boolean;
+    return value;
 }
 
 qint64 JsonReader::toInteger() const {
-    if (type() != numberNode)
+    if (m_presence == Presence::missing)
         failType("an integer");
-    const JsonNode& node = m_document->node(m_node);
-    if (node.isInteger)
-        return node.integer;
-    qint64 integer = 0;
-    if (!jsonIntegerValue(JsonNumber{false, 0, node.number}, integer))
-        fail(u"expected an integer, found %1"_s.arg(node.number));
-    return integer;
-}
-
-double JsonReader::toDouble() const {
-    if (type() != numberNode)
-        failType("a number");
-    return m_document->node(m_node).numberValue();
+    const dom::element value = elementOf(m_value);
+    switch (value.type()) {
+    case dom::element_type::INT64:
+        return value.get_int64().value_unsafe();
+    case dom::element_type::UINT64:
+        // Only those above the signed range are kept as unsigned.
+        fail(u"expected an integer, found %1"_s.arg(double(value.get_uint64().value_unsafe())));
+    case dom::element_type::DOUBLE: {
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        const double number = value.get_double().value_unsafe();
+        if (std::trunc(number) != number || number < -limit || number >= limit)
+            fail(u"expected an integer, found %1"_s.arg(number));
+        return static_cast<qint64>(number);
+    }
+    case dom::element_type::ARRAY:
+    case dom::element_type::OBJECT:
+    case dom::element_type::STRING:
+    case dom::element_type::BOOL:
+    case dom::element_type::NULL_VALUE:
+        break;
+    }
+    failType("an integer");
 }
 
 QUrl JsonReader::toUrl() const {
@@ -253,139 +385,36 @@ QUrl JsonReader::toUrl() const {
 }
 
 QDateTime JsonReader::toDateTime() const {
-    if (type() != stringNode)
+    std::string_view text;
+    if (m_presence == Presence::missing ||
+        elementOf(m_value).get_string().get(text) != simdjson::SUCCESS)
         failType("a date-time string");
-    const JsonNode& node = m_document->node(m_node);
-    std::optional<QDateTime> dateTime;
-    if (const char* bytes = m_document->asciiBytes(node))
-        dateTime = parseJsonDate(QLatin1StringView(bytes, node.textLength));
-    else
-        dateTime = parseJsonDate(m_document->string(node));
+    std::optional<QDateTime> dateTime = parseJsonDate(text);
     if (!dateTime)
-        fail(u"not an RFC 3339 date-time: \"%1\""_s.arg(m_document->string(node)));
-    return *dateTime;
+        fail(u"not an RFC 3339 date-time: \"%1\""_s.arg(textOf(text)));
+    return *std::move(dateTime);
 }
 
 JsonReader JsonReader::toObject() const {
-    if (type() != objectNode)
-        failType("an object");
+    requireObject();
     return *this;
 }
 
 JsonReader JsonReader::toArray() const {
-    if (type() != arrayNode)
-        failType("an array");
+    requireArray();
     return *this;
 }
 
-JsonReader JsonReader::requiredObject(const QString& name) const {
-    JsonReader child = member(name);
-    if (child.type() != objectNode)
-        child.failType("an object");
-    return child;
-}
-
-JsonReader JsonReader::requiredArray(const QString& name) const {
-    JsonReader child = member(name);
-    if (child.type() != arrayNode)
-        child.failType("an array");
-    return child;
-}
-
-// The common reads look the member up and take its value directly; anything unusual (a
-// missing member, another type, a number that needs checking) goes the general way through
-// a reader on the member, which also names it in the error.
-
-QString JsonReader::requiredString(const QString& name) const {
-    const qint32 node = memberNode(name);
-    if (node >= 0 && m_document->node(node).type == stringNode)
-        return m_document->string(m_document->node(node));
-    return lookUp(name).toString();
-}
-
-bool JsonReader::requiredBool(const QString& name) const {
-    const qint32 node = memberNode(name);
-    if (node >= 0 && m_document->node(node).type == boolNode)
-        return m_document->node(node).boolean;
-    return lookUp(name).toBool();
-}
-
-qint64 JsonReader::requiredInteger(const QString& name) const {
-    const qint32 node = memberNode(name);
-    if (node >= 0 && m_document->node(node).type == numberNode && m_document->node(node).isInteger)
-        return m_document->node(node).integer;
-    return lookUp(name).toInteger();
-}
-
-std::optional<QString> JsonReader::optionalString(const QString& name) const {
-    const qint32 node = memberNode(name);
-    if (node < 0 || m_document->node(node).type == nullNode)
-        return std::nullopt;
-    if (m_document->node(node).type == stringNode)
-        return m_document->string(m_document->node(node));
-    return lookUp(name).toString();
-}
-
-std::optional<bool> JsonReader::optionalBool(const QString& name) const {
-    const qint32 node = memberNode(name);
-    if (node < 0 || m_document->node(node).type == nullNode)
-        return std::nullopt;
-    if (m_document->node(node).type == boolNode)
-        return m_document->node(node).boolean;
-    return lookUp(name).toBool();
-}
-
-std::optional<qint64> JsonReader::optionalInteger(const QString& name) const {
-    const qint32 node = memberNode(name);
-    if (node < 0 || m_document->node(node).type == nullNode)
-        return std::nullopt;
-    if (m_document->node(node).type == numberNode && m_document->node(node).isInteger)
-        return m_document->node(node).integer;
-    return lookUp(name).toInteger();
-}
-
-std::optional<double> JsonReader::optionalDouble(const QString& name) const {
-    const JsonReader child = lookUp(name);
+std::optional<JsonReader> JsonReader::optionalObject(QStringView name) const {
+    const JsonReader child = member(name);
     if (child.isAbsent())
         return std::nullopt;
-    return child.toDouble();
+    return child.toObject();
 }
 
-std::optional<QUrl> JsonReader::optionalUrl(const QString& name) const {
-    const JsonReader child = lookUp(name);
+std::optional<JsonReader> JsonReader::optionalArray(QStringView name) const {
+    const JsonReader child = member(name);
     if (child.isAbsent())
         return std::nullopt;
-    return child.toUrl();
-}
-
-std::optional<QDateTime> JsonReader::optionalDateTime(const QString& name) const {
-    const qint32 node = memberNode(name);
-    if (node < 0 || m_document->node(node).type == nullNode)
-        return std::nullopt;
-    if (const char* bytes = m_document->asciiBytes(m_document->node(node))) {
-        if (std::optional<QDateTime> dateTime =
-                parseJsonDate(QLatin1StringView(bytes, m_document->node(node).textLength)))
-            return dateTime;
-    }
-    return lookUp(name).toDateTime();
-}
-
-std::optional<JsonReader> JsonReader::optionalObject(const QString& name) const {
-    const qint32 node = memberNode(name);
-    if (node < 0 || m_document->node(node).type == nullNode)
-        return std::nullopt;
-    JsonReader child(m_document, node, m_node, QString());
-    if (child.type() != objectNode)
-        child.failType("an object");
-    return child;
-}
-
-std::optional<JsonReader> JsonReader::optionalArray(const QString& name) const {
-    const qint32 node = memberNode(name);
-    if (node < 0 || m_document->node(node).type == nullNode)
-        return std::nullopt;
-    JsonReader child(m_document, node, m_node, QString());
-    if (child.type() != arrayNode)
-        child.failType("an array");
-    return child;
+    return child.toArray();
 }

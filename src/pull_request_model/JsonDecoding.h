@@ -4,16 +4,20 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonValue>
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 #include <QUrl>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 /// A JSON document or value that does not have the expected shape. `path()` names the
@@ -35,54 +39,59 @@ private:
     QByteArray m_utf8;
 };
 
-struct JsonDocumentData;
+struct JsonDocument;
 
-/// Strict, path-aware reading of JSON. A reader is a cursor on one value (possibly absent)
-/// that knows where it is in the document. Every typed read either returns a value of
-/// exactly the expected JSON type or throws DecodingError naming the path; nothing is
-/// coerced. "Optional" reads treat an absent member and a JSON null alike as no value.
-/// Readers are cheap to copy; they share the parsed document, which stays alive as long as
-/// any reader on it.
+/// Strict, path-aware reading of JSON. The document is parsed and checked as a whole by
+/// simdjson (syntax, UTF-8, escapes) before anything is read, so a fault anywhere in it is the
+/// error given. A reader is a cursor on one value (possibly absent) of that document: every
+/// typed read either returns a value of exactly the expected JSON type or throws
+/// DecodingError naming the value's path; nothing is coerced. "Optional" reads treat an absent
+/// member and a JSON null alike as no value. Readers are cheap to copy; they share the parsed
+/// document, which stays alive as long as any reader on it, except that the readers given to
+/// the callbacks of mapElements() and forEachMember(), and those taken from them, only borrow
+/// it: they are valid while the reader they come from is. A document is read on one thread at
+/// a time.
 ///
 ///     JsonReader root = JsonReader::parse(bytes);
-///     for (const JsonReader& item : root.requiredArray(u"pullRequests"_s).elements())
-///         qint64 total = item.requiredObject(u"reviews"_s).requiredInteger(u"total"_s);
+///     for (const JsonReader& item : root.requiredArray(u"pullRequests").elements())
+///         qint64 total = item.requiredObject(u"reviews").requiredInteger(u"total");
 class JsonReader {
 public:
-    /// A reader on a copy of `value`, whose paths start with `path` ("" for a root).
-    explicit JsonReader(const QJsonValue& value, QString path = {});
+    /// Parses a whole document (RFC 8259, UTF-8) with an object or an array at the top; the
+    /// paths of its values start with `rootPath`. Anything else (a syntax error, invalid
+    /// UTF-8, an escaped surrogate without its pair, nesting deeper than 1024) throws
+    /// DecodingError with an empty path, whose reason starts with "not valid JSON: ".
+    static JsonReader parse(QByteArrayView json, QString rootPath = {});
 
-    /// Parses a whole JSON document (RFC 8259, UTF-8) with an object or array at the top;
-    /// anything else, or a syntax error, throws DecodingError with an empty path.
-    static JsonReader parse(QByteArrayView json);
+    /// A reader on `value` (absent when undefined), written out by Qt and parsed as above.
+    explicit JsonReader(const QJsonValue& value, QString rootPath = {});
 
-    /// The value as a QJsonValue (built on each call; undefined when absent).
-    QJsonValue value() const;
-    /// Where this value is, e.g. "pullRequests[3].reviews.total"; built on each call.
+    /// Where this value is, e.g. "pullRequests[3].reviews.total"; worked out on each call.
     QString path() const;
 
     /// The value is a missing member or a JSON null.
-    bool isAbsent() const;
+    bool isAbsent() const { return m_presence != Presence::value; }
 
-    // Descending. member() requires this value to be an object; element() and elements()
-    // require an array. The child may be absent (member(), or element() past the end): its
-    // typed reads then fail with "missing" at the child's path. Of duplicate member names
-    // the last one counts.
-    JsonReader member(const QString& name) const;
-    JsonReader element(qsizetype index) const;
+    /// The member `name` of this object (which it must be), or an absent reader whose typed
+    /// reads fail with "missing" at the member's path. Of duplicate names the last one counts.
+    JsonReader member(QStringView name) const;
+    /// The members `names` (ASCII) of this object, each as member() finds it, in one pass: for
+    /// records that take their members by name.
+    ///
+    ///     const auto [number, title] = object.members({"number"_L1, "title"_L1});
+    template <std::size_t count>
+    std::array<JsonReader, count> members(const QLatin1StringView (&names)[count]) const;
+    /// The elements of this array (which it must be), in order.
     QList<JsonReader> elements() const;
-    /// Number of elements of an array or members of an object.
-    qsizetype size() const;
-    /// Member names of an object, in document order.
-    QStringList memberNames() const;
-    /// True when the object has the member with a non-null value.
-    bool has(const QString& name) const;
 
-    bool isString() const;
-    bool isBool() const;
-    bool isNumber() const;
-    bool isObject() const;
-    bool isArray() const;
+    /// Reads each element of this array with `read(const JsonReader&)`, in order.
+    template <typename Read>
+    auto mapElements(Read read) const -> QList<decltype(read(std::declval<const JsonReader&>()))>;
+
+    /// Calls `visit(QByteArrayView name, const JsonReader& value)` for each member of this
+    /// object (which it must be), in document order, duplicates included; the name is UTF-8.
+    /// For records that take most of their members, one pass instead of a lookup each.
+    template <typename Visit> void forEachMember(Visit visit) const;
 
     // Typed reads of this value. Each throws DecodingError when the value is absent or of
     // another JSON type.
@@ -91,7 +100,6 @@ public:
     /// A JSON number with an integral value that fits in 64 bits ("3", "3.0", "1e3");
     /// 1.5 or 1e300 fail.
     qint64 toInteger() const;
-    double toDouble() const;
     /// A string holding a valid, absolute address.
     QUrl toUrl() const;
     /// An RFC 3339 date-time string, see parseJsonDate(); returned in UTC.
@@ -101,65 +109,132 @@ public:
     /// Requires an array; returns this reader.
     JsonReader toArray() const;
 
-    // Members of this object: required (missing, null or mistyped fails) and optional
-    // (absent or null gives no value; present but mistyped fails).
-    QString requiredString(const QString& name) const;
-    std::optional<QString> optionalString(const QString& name) const;
-    bool requiredBool(const QString& name) const;
-    std::optional<bool> optionalBool(const QString& name) const;
-    qint64 requiredInteger(const QString& name) const;
-    std::optional<qint64> optionalInteger(const QString& name) const;
-    double requiredDouble(const QString& name) const { return lookUp(name).toDouble(); }
-    std::optional<double> optionalDouble(const QString& name) const;
-    QUrl requiredUrl(const QString& name) const { return lookUp(name).toUrl(); }
-    std::optional<QUrl> optionalUrl(const QString& name) const;
-    QDateTime requiredDateTime(const QString& name) const { return lookUp(name).toDateTime(); }
-    std::optional<QDateTime> optionalDateTime(const QString& name) const;
-    JsonReader requiredObject(const QString& name) const;
-    std::optional<JsonReader> optionalObject(const QString& name) const;
-    JsonReader requiredArray(const QString& name) const;
-    std::optional<JsonReader> optionalArray(const QString& name) const;
+    // The same reads, giving no value for an absent value or a JSON null.
+    std::optional<QString> toOptionalString() const { return orNone(&JsonReader::toString); }
+    std::optional<bool> toOptionalBool() const { return orNone(&JsonReader::toBool); }
+    std::optional<qint64> toOptionalInteger() const { return orNone(&JsonReader::toInteger); }
+    std::optional<QUrl> toOptionalUrl() const { return orNone(&JsonReader::toUrl); }
+    std::optional<QDateTime> toOptionalDateTime() const { return orNone(&JsonReader::toDateTime); }
 
-    /// Reads each element of this array with `read(const JsonReader&)`, in order.
-    template <typename Read>
-    auto mapElements(Read read) const -> QList<decltype(read(std::declval<const JsonReader&>()))> {
-        QList<decltype(read(std::declval<const JsonReader&>()))> result;
-        const qsizetype count = toArray().size();
-        result.reserve(count);
-        // One reader moved from element to element: copies that `read` keeps are its own.
-        JsonReader item(m_document, -1, m_node, QString());
-        for (qsizetype index = 0; index < count; ++index) {
-            item.m_node = elementNode(index);
-            result.append(read(std::as_const(item)));
-        }
-        return result;
+    // Members of this object, as member() finds them: required (missing, null or mistyped
+    // fails) and optional (absent or null gives no value; present but mistyped fails).
+    QString requiredString(QStringView name) const { return member(name).toString(); }
+    std::optional<QString> optionalString(QStringView name) const {
+        return member(name).toOptionalString();
     }
+    bool requiredBool(QStringView name) const { return member(name).toBool(); }
+    std::optional<bool> optionalBool(QStringView name) const {
+        return member(name).toOptionalBool();
+    }
+    qint64 requiredInteger(QStringView name) const { return member(name).toInteger(); }
+    std::optional<qint64> optionalInteger(QStringView name) const {
+        return member(name).toOptionalInteger();
+    }
+    QUrl requiredUrl(QStringView name) const { return member(name).toUrl(); }
+    std::optional<QUrl> optionalUrl(QStringView name) const { return member(name).toOptionalUrl(); }
+    QDateTime requiredDateTime(QStringView name) const { return member(name).toDateTime(); }
+    std::optional<QDateTime> optionalDateTime(QStringView name) const {
+        return member(name).toOptionalDateTime();
+    }
+    JsonReader requiredObject(QStringView name) const { return member(name).toObject(); }
+    std::optional<JsonReader> optionalObject(QStringView name) const;
+    JsonReader requiredArray(QStringView name) const { return member(name).toArray(); }
+    std::optional<JsonReader> optionalArray(QStringView name) const;
 
     /// Throws DecodingError at this reader's path.
     [[noreturn]] void fail(const QString& reason) const;
+    /// For a required member `name` that this object lacks: throws DecodingError at the
+    /// member's path, "missing (expected <expected>)".
+    [[noreturn]] void failMissing(QStringView name, const char* expected) const;
+
+    /// simdjson's handle of a value, a (document, tape position) pair, kept opaque so that the
+    /// library's header is read by one source file only.
+    using Handle = std::array<std::uintptr_t, 2>;
 
 private:
-    JsonReader(std::shared_ptr<const JsonDocumentData> document, qint32 node, qint32 parent,
-               QString missingName);
+    enum class Presence : quint8 { missing, null, value };
 
-    /// A reader on the member `name` (absent when there is none) that does not share the
-    /// document: only for reads that end before this reader does, and never handed out.
-    JsonReader lookUp(const QString& name) const;
-    qint32 memberNode(QStringView name) const;
-    qint32 elementNode(qsizetype index) const;
-    int type() const;
-    QString typeName() const;
+    explicit JsonReader(std::shared_ptr<const JsonDocument> document);
+    /// Puts this reader on `value`, which is there.
+    void point(const Handle& value);
+
+    template <typename T> std::optional<T> orNone(T (JsonReader::*read)() const) const {
+        if (isAbsent())
+            return std::nullopt;
+        return (this->*read)();
+    }
+
+    /// The value of the member `name`, the last of several; none when there is none.
+    std::optional<Handle> find(QStringView name) const;
+    /// find() of each of `count` names at once, into `values`.
+    void findMembers(const QLatin1StringView* names, std::size_t count,
+                     std::optional<Handle>* values) const;
+    /// The reader member() gives for `name` with the value found for it.
+    JsonReader child(QLatin1StringView name, const std::optional<Handle>& value) const;
+    /// A reader on `value` that counts no reference to the document: valid while this one is.
+    JsonReader borrowed(const Handle& value) const;
+
+    using ElementVisitor = void (*)(void* context, const JsonReader& element);
+    using MemberVisitor = void (*)(void* context, QByteArrayView name, const JsonReader& value);
+    void requireObject() const;
+    void requireArray() const;
+    qsizetype arraySize() const;
+    void visitElements(ElementVisitor visit, void* context) const;
+    void visitMembers(MemberVisitor visit, void* context) const;
     [[noreturn]] void failType(const char* expected) const;
 
-    std::shared_ptr<const JsonDocumentData> m_document;
-    qint32 m_node = -1;   // -1: absent
-    qint32 m_parent = -1; // for an absent member: the object it was looked up in
+    /// Owns the document, or only points to it for a reader that borrows it.
+    std::shared_ptr<const JsonDocument> m_document;
+    /// The value; for a missing member, the object it was looked up in.
+    Handle m_value{};
+    Presence m_presence = Presence::missing;
+    /// A missing member's name (null for a missing root).
     QString m_missingName;
 };
 
+template <std::size_t count>
+std::array<JsonReader, count> JsonReader::members(const QLatin1StringView (&names)[count]) const {
+    std::array<std::optional<Handle>, count> values;
+    findMembers(names, count, values.data());
+    return [&]<std::size_t... index>(std::index_sequence<index...>) {
+        return std::array<JsonReader, count>{child(names[index], values[index])...};
+    }
+    (std::make_index_sequence<count>());
+}
+
+template <typename Read>
+auto JsonReader::mapElements(Read read) const
+    -> QList<decltype(read(std::declval<const JsonReader&>()))> {
+    using Element = decltype(read(std::declval<const JsonReader&>()));
+    struct Context {
+        Read& read;
+        QList<Element> result;
+    } context{read, {}};
+    context.result.reserve(arraySize());
+    visitElements(
+        [](void* opaque, const JsonReader& element) {
+            Context& context = *static_cast<Context*>(opaque);
+            context.result.append(context.read(element));
+        },
+        &context);
+    return std::move(context.result);
+}
+
+template <typename Visit> void JsonReader::forEachMember(Visit visit) const {
+    visitMembers([](void* opaque, QByteArrayView name,
+                    const JsonReader& value) { (*static_cast<Visit*>(opaque))(name, value); },
+                 &visit);
+}
+
+/// Whether a member name given by forEachMember() is `literal`.
+template <qsizetype size> bool isName(QByteArrayView name, const char (&literal)[size]) {
+    return name.size() == size - 1 && std::memcmp(name.data(), literal, size - 1) == 0;
+}
+
 /// Parses an RFC 3339 date-time: "2026-01-02T03:04:05Z", "2026-01-02T03:04:05+02:00", with
 /// optional fractional seconds (kept to the millisecond). Anything else (no zone, a space for
-/// "T", out-of-range fields, trailing text) gives no value. The result is in UTC.
+/// "T", out-of-range fields, trailing text, a time whose year in UTC is not 0000 to 9999)
+/// gives no value. The result is in UTC.
 std::optional<QDateTime> parseJsonDate(QStringView text);
 
 /// Writes a point in time as "yyyy-MM-ddTHH:mm:ssZ" in UTC, truncated to the second.

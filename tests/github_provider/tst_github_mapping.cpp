@@ -3,7 +3,6 @@
 #include "github_provider/GitHubProvider.h"
 #include "github_provider/GitHubReplyRecords.h"
 #include "pull_request_model/JsonDecoding.h"
-#include "pull_request_model/JsonStreamReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,8 +21,7 @@ template <typename Record>
 Record readRecord(const QJsonValue& value, const QString& rootPath = {}) {
     const QByteArray json = value.isArray() ? QJsonDocument(value.toArray()).toJson()
                                             : QJsonDocument(value.toObject()).toJson();
-    return JsonStreamReader::decode(
-        json, [](JsonStreamReader& reader) { return Record::read(reader); }, rootPath);
+    return Record::read(JsonReader::parse(json, rootPath));
 }
 
 QJsonValue parseJson(const QByteArray& text) {
@@ -71,12 +69,7 @@ QByteArray withContexts(const QByteArray& contexts) {
 }
 
 QList<CheckContext> contextsFrom(const QByteArray& json) {
-    return JsonStreamReader::decode(
-        json,
-        [](JsonStreamReader& reader) {
-            return reader.readList([](JsonStreamReader& item) { return CheckContext::read(item); });
-        },
-        u"contexts"_s);
+    return JsonReader::parse(json, u"contexts"_s).mapElements(CheckContext::read);
 }
 
 QString activityText(const ReviewActivity& activity) {
@@ -640,6 +633,38 @@ private Q_SLOTS:
         } catch (const DecodingError& error) {
             QVERIFY2(!failingPath.isNull(), error.what());
             QVERIFY2(error.path().contains(failingPath), qPrintable(error.path()));
+        }
+    }
+
+    void errorsNameTheWholePath_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("address of the fourth result")
+            << QByteArray(
+                   R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{},{},{},{"url":"not a url"}]}}})")
+            << uR"(data.search.nodes[3].url: not a valid absolute address: "not a url")"_s;
+        QTest::newRow("attempt of a check's workflow run")
+            << QByteArray(
+                   R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"commits":{"nodes":[{"commit":{"statusCheckRollup":{"contexts":{"nodes":[{},{"checkSuite":{"workflowRun":{"databaseId":1}}}]}}}}]}}]}}})")
+            << u"data.search.nodes[0].commits.nodes[0].commit.statusCheckRollup.contexts.nodes[1]"
+               u".checkSuite.workflowRun.runAttempt: missing (expected an integer)"_s;
+        QTest::newRow("update time of the first result")
+            << QByteArray(
+                   R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"updatedAt":"2024-05-02 12:00:00Z"}]}}})")
+            << uR"(data.search.nodes[0].updatedAt: not an RFC 3339 date-time: "2024-05-02 12:00:00Z")"_s;
+        QTest::newRow("state of the second review")
+            << QByteArray(
+                   R"({"data":{"search":{"pageInfo":{"hasNextPage":false},"nodes":[{"latestReviews":{"nodes":[{"state":"APPROVED"},{"state":7}]}}]}}})")
+            << u"data.search.nodes[0].latestReviews.nodes[1].state: expected a string, found a number"_s;
+    }
+    void errorsNameTheWholePath() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, message);
+        try {
+            GitHubProvider::Envelope::decode(reply);
+            QFAIL("decoded a reply that should fail");
+        } catch (const DecodingError& error) {
+            QCOMPARE(error.message(), message);
         }
     }
 

@@ -56,6 +56,17 @@ QJsonObject without(const QJsonObject& object, QStringView path) {
     return withMember(object, path, QJsonValue(QJsonValue::Undefined));
 }
 
+/// The values' JSON forms as Qt reads what writeJson() writes (its objects sort their keys).
+template <typename T> QJsonArray toJsonArray(const QList<T>& values) {
+    JsonWriter writer;
+    writeJsonArray(writer, values);
+    return QJsonDocument::fromJson(writer.data()).array();
+}
+
+template <typename T> QJsonValue toJson(const T& value) {
+    return toJsonArray(QList<T>{value}).at(0);
+}
+
 QByteArray written(const PullRequest& pullRequest) {
     JsonWriter writer;
     writeJson(writer, pullRequest);

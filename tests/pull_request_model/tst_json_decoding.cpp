@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,46 @@ template <typename Read> std::optional<QString> failingPath(Read read) {
         return error.path();
     }
     return std::nullopt;
+}
+
+/// The value as Qt holds it, built from the reader's typed reads alone (numbers only when
+/// integral).
+QJsonValue qtValue(const JsonReader& reader) {
+    if (reader.isAbsent())
+        return QJsonValue(QJsonValue::Null);
+    const auto attempt = [](auto read) -> std::optional<QJsonValue> {
+        try {
+            return read();
+        } catch (const DecodingError&) {
+            return std::nullopt;
+        }
+    };
+    if (const auto text = attempt([&] { return QJsonValue(reader.toString()); }))
+        return *text;
+    if (const auto flag = attempt([&] { return QJsonValue(reader.toBool()); }))
+        return *flag;
+    if (const auto integer = attempt([&] { return QJsonValue(reader.toInteger()); }))
+        return *integer;
+    if (const auto array = attempt([&] {
+            QJsonArray values;
+            for (const JsonReader& element : reader.elements())
+                values.append(qtValue(element));
+            return QJsonValue(values);
+        }))
+        return *array;
+    if (const auto object = attempt([&] {
+            QJsonObject values;
+            reader.forEachMember([&](QByteArrayView name, const JsonReader& value) {
+                values.insert(QString::fromUtf8(name), qtValue(value));
+            });
+            return QJsonValue(values);
+        }))
+        return *object;
+    return QJsonValue(u"(not read)"_s);
+}
+
+QString fromScalar(const QJsonValue& value) {
+    return JsonReader(value).toString();
 }
 
 } // namespace
@@ -50,6 +91,14 @@ private Q_SLOTS:
         QTest::newRow("microseconds truncated")
             << u"2026-01-02T03:04:05.123999+01:00"_s << utc(2026, 1, 2, 2, 4, 5, 123);
         QTest::newRow("leap day") << u"2024-02-29T00:00:00Z"_s << utc(2024, 2, 29, 0, 0, 0);
+        // Year 0000 is the year before 0001, which Qt numbers -1.
+        QTest::newRow("first time of year 0")
+            << u"0000-01-01T00:00:00Z"_s << utc(-1, 1, 1, 0, 0, 0);
+        QTest::newRow("last second of year 9999")
+            << u"9999-12-31T23:59:59Z"_s << utc(9999, 12, 31, 23, 59, 59);
+        QTest::newRow("offset into year -1") << u"0000-01-01T00:30:00+01:00"_s << QDateTime();
+        QTest::newRow("offset into year 10000") << u"9999-12-31T23:30:00-01:00"_s << QDateTime();
+        QTest::newRow("not a leap year") << u"2100-02-29T00:00:00Z"_s << QDateTime();
         QTest::newRow("no zone") << u"2026-01-02T03:04:05"_s << QDateTime();
         QTest::newRow("space separator") << u"2026-01-02 03:04:05Z"_s << QDateTime();
         QTest::newRow("date only") << u"2026-01-02"_s << QDateTime();
@@ -83,7 +132,7 @@ private Q_SLOTS:
 
     void readerReadsDatesAsParseDateDoes_data() { parseDate_data(); }
     void readerReadsDatesAsParseDateDoes() {
-        // The reader takes its own way for ASCII texts; it must agree with parseJsonDate().
+        // The reader reads the document's UTF-8 text; it must agree with parseJsonDate().
         QFETCH(QString, text);
         QFETCH(QDateTime, expected);
         const QByteArray json = QJsonDocument(QJsonObject{{u"at"_s, text}}).toJson();
@@ -233,9 +282,9 @@ private Q_SLOTS:
         QCOMPARE(root.optionalString(u"nothing"_s), std::nullopt);
         QCOMPARE(root.optionalString(u"absent"_s), std::nullopt);
         QVERIFY(!root.optionalObject(u"nothing"_s));
-        QVERIFY(root.has(u"present"_s));
-        QVERIFY(!root.has(u"nothing"_s));
-        QVERIFY(!root.has(u"absent"_s));
+        QVERIFY(!root.member(u"present"_s).isAbsent());
+        QVERIFY(root.member(u"nothing"_s).isAbsent());
+        QVERIFY(root.member(u"absent"_s).isAbsent());
         // Present but of another type is an error even for an optional member.
         QCOMPARE(failingPath([&] { root.optionalString(u"number"_s); }),
                  std::optional(u"number"_s));
@@ -270,12 +319,50 @@ private Q_SLOTS:
         QCOMPARE(totals, (QList<qint64>{1, 2, 3}));
 
         const JsonReader array = JsonReader::parse("[[1,2],[3,{\"x\":true}]]");
-        QCOMPARE(array.element(1).element(1).member(u"x"_s).path(), u"[1][1].x"_s);
-        QCOMPARE(failingPath([&] { array.element(0).element(5).toInteger(); }),
-                 std::optional(u"[0][5]"_s));
-        QCOMPARE(failingPath([&] { array.element(0).member(u"x"_s); }), std::optional(u"[0]"_s));
-        QCOMPARE(array.element(0).mapElements([](const JsonReader& r) { return r.toInteger(); }),
+        const QList<JsonReader> rows = array.elements();
+        QCOMPARE(rows.at(1).elements().at(1).member(u"x"_s).path(), u"[1][1].x"_s);
+        QCOMPARE(rows.at(1).elements().at(1).member(u"y"_s).path(), u"[1][1].y"_s);
+        QCOMPARE(failingPath([&] { rows.at(0).member(u"x"_s); }), std::optional(u"[0]"_s));
+        QCOMPARE(rows.at(0).mapElements([](const JsonReader& r) { return r.toInteger(); }),
                  (QList<qint64>{1, 2}));
+    }
+
+    void pathsNameTheValueItselfNotAnEqualOne() {
+        // Equal values elsewhere in the document must not be taken for the failing one.
+        const JsonReader root = JsonReader::parse(
+            R"({"a":1.5,"b":[1.5,1.5,{"c":1.5}],"d":{"e":[{},{}]},"s":["x","x"]})");
+        const QList<JsonReader> list = root.requiredArray(u"b"_s).elements();
+        QCOMPARE(failingPath([&] { list.at(1).toInteger(); }), std::optional(u"b[1]"_s));
+        QCOMPARE(failingPath([&] { list.at(2).requiredInteger(u"c"_s); }),
+                 std::optional(u"b[2].c"_s));
+        QCOMPARE(failingPath([&] { root.requiredInteger(u"a"_s); }), std::optional(u"a"_s));
+        const QList<JsonReader> empties =
+            root.requiredObject(u"d"_s).requiredArray(u"e"_s).elements();
+        QCOMPARE(failingPath([&] { empties.at(1).toArray(); }), std::optional(u"d.e[1]"_s));
+        QCOMPARE(failingPath([&] { root.requiredArray(u"s"_s).elements().at(1).toBool(); }),
+                 std::optional(u"s[1]"_s));
+    }
+
+    void rootPathPrefixesErrors() {
+        const JsonReader root = JsonReader::parse(R"({"items":[{"id":"x"},{}]})", u"reply"_s);
+        QStringList messages;
+        root.requiredArray(u"items"_s).mapElements([&](const JsonReader& item) {
+            try {
+                item.requiredInteger(u"id"_s);
+            } catch (const DecodingError& error) {
+                messages.append(error.message());
+            }
+            return 0;
+        });
+        QCOMPARE(messages, (QStringList{u"reply.items[0].id: expected an integer, found a string"_s,
+                                        u"reply.items[1].id: missing (expected an integer)"_s}));
+        // The document's own faults name no path.
+        try {
+            JsonReader::parse("{", u"reply"_s);
+            QFAIL("invalid JSON was accepted");
+        } catch (const DecodingError& error) {
+            QCOMPARE(error.path(), QString());
+        }
     }
 
     void parserAcceptsWhatJsonAllows_data() {
@@ -285,12 +372,12 @@ private Q_SLOTS:
         QTest::newRow("escapes") << "[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\u2713\"]"_ba;
         QTest::newRow("surrogate pair escape") << "[\"\\ud83d\\ude00\"]"_ba;
         QTest::newRow("raw UTF-8") << "[\"\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80\"]"_ba;
-        QTest::newRow("numbers") << "[0,-0,12,-3.25,1e2,1E-2,6.02e+23,-9223372036854775808]"_ba;
+        QTest::newRow("integers") << "[0,-0,12,1e2,4.0,-9223372036854775808]"_ba;
         QTest::newRow("literals") << "[true,false,null]"_ba;
         QTest::newRow("nested") << "{\"a\":{\"b\":{\"c\":[[[]]]}}}"_ba;
     }
     void parserAcceptsWhatJsonAllows() {
-        // What the strict parser reads must be what Qt's own parser reads.
+        // What Qt's own parser takes, the reader takes, and reads the same values from.
         QFETCH(QByteArray, json);
         QJsonParseError error;
         const QJsonDocument expected = QJsonDocument::fromJson(json, &error);
@@ -298,7 +385,14 @@ private Q_SLOTS:
         const JsonReader reader = JsonReader::parse(json);
         const QJsonValue expectedValue =
             expected.isArray() ? QJsonValue(expected.array()) : QJsonValue(expected.object());
-        QCOMPARE(reader.value(), expectedValue);
+        QCOMPARE(qtValue(reader), expectedValue);
+    }
+
+    void fractionsAndExponentsAreTaken() {
+        const JsonReader numbers = JsonReader::parse("[-3.25,1E-2,6.02e+23,1e300,-0.0,2.5e-300]");
+        QCOMPARE(numbers.elements().size(), 6);
+        QCOMPARE(failingPath([&] { numbers.elements().at(0).toInteger(); }),
+                 std::optional(u"[0]"_s));
     }
 
     void parserRejectsWhatJsonForbids_data() {
@@ -327,7 +421,20 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 surrogate") << "[\"\xed\xa0\x80\"]"_ba;
         QTest::newRow("truncated UTF-8") << "[\"\xe2\x9c\"]"_ba;
         QTest::newRow("comment") << "[1 // one\n]"_ba;
-        QTest::newRow("nested too deeply") << QByteArray(600, '[') + QByteArray(600, ']');
+        QTest::newRow("integer past 64 bits") << "[18446744073709551616]"_ba;
+        QTest::newRow("number past a double") << "[1e400]"_ba;
+        QTest::newRow("nested too deeply") << QByteArray(1100, '[') + QByteArray(1100, ']');
+        // An escaped surrogate must come as a high one followed at once by a low one: alone,
+        // it has no UTF-8 form and could not be written back.
+        QTest::newRow("lone high surrogate") << "[\"a\\ud800b\"]"_ba;
+        QTest::newRow("lone high surrogate at the end") << "[\"\\udbff\"]"_ba;
+        QTest::newRow("lone low surrogate") << "[\"\\udc00\"]"_ba;
+        QTest::newRow("low before high") << "[\"\\ude00\\ud83d\"]"_ba;
+        QTest::newRow("high before a letter") << "[\"\\ud83d\\u0041\"]"_ba;
+        QTest::newRow("high before another high") << "[\"\\ud83d\\ud83d\"]"_ba;
+        QTest::newRow("high before a character past the lows") << "[\"\\ud800\\ue000\"]"_ba;
+        QTest::newRow("high before an escaped backslash") << "[\"\\ud800\\\\udc00\"]"_ba;
+        QTest::newRow("lone surrogate in a member name") << "{\"\\udfff\":1}"_ba;
     }
     void parserRejectsWhatJsonForbids() {
         QFETCH(QByteArray, json);
@@ -336,17 +443,17 @@ private Q_SLOTS:
             QFAIL("invalid JSON was accepted");
         } catch (const DecodingError& error) {
             QVERIFY(error.path().isEmpty());
-            QVERIFY(error.reason().contains(u"offset"_s));
+            QVERIFY2(error.reason().startsWith(u"not valid JSON: "_s), error.what());
         }
     }
 
     void deepButReasonableNestingReads() {
-        const QByteArray json = QByteArray(200, '[') + QByteArray(200, ']');
+        const QByteArray json = QByteArray(1000, '[') + QByteArray(1000, ']');
         JsonReader reader = JsonReader::parse(json);
-        for (int level = 0; level < 199; ++level)
-            reader = reader.element(0);
-        QCOMPARE(reader.size(), 0);
-        QCOMPARE(reader.path().count(u"[0]"_s), 199);
+        for (int level = 0; level < 999; ++level)
+            reader = reader.elements().at(0);
+        QVERIFY(reader.elements().isEmpty());
+        QCOMPARE(reader.path().count(u"[0]"_s), 999);
     }
 
     void membersAreFoundByTheirWholeName() {
@@ -386,6 +493,14 @@ private Q_SLOTS:
             QCOMPARE(fromValue.requiredString(names.at(i)), u"value %1"_s.arg(i));
             QCOMPARE(reader.member(names.at(i)).path(), names.at(i));
         }
+        const auto [a, abc, abce, nam, named] =
+            reader.members({"a"_L1, "abc"_L1, "abce"_L1, "nam"_L1, "name"_L1});
+        QCOMPARE(a.toString(), u"value 1"_s);
+        QCOMPARE(abc.toString(), u"value 3"_s);
+        QCOMPARE(abce.toString(), u"value 5"_s);
+        QVERIFY(nam.isAbsent());
+        QCOMPARE(failingPath([&] { nam.toString(); }), std::optional(u"nam"_s));
+        QCOMPARE(named.toString(), u"value 20"_s);
         const QStringList absent{u"abcde"_s,
                                  u"abd"_s,
                                  u"abcdefghi"_s,
@@ -398,12 +513,18 @@ private Q_SLOTS:
                                  u"NAME"_s,
                                  u"tab\t"_s};
         for (const QString& name : absent) {
-            QVERIFY2(!reader.has(name), qPrintable(name));
-            QVERIFY2(!fromValue.has(name), qPrintable(name));
+            QVERIFY2(reader.member(name).isAbsent(), qPrintable(name));
+            QVERIFY2(fromValue.member(name).isAbsent(), qPrintable(name));
             QCOMPARE(reader.optionalString(name), std::nullopt);
             QCOMPARE(failingPath([&] { reader.requiredString(name); }), std::optional(name));
         }
-        QCOMPARE(reader.memberNames().size(), names.size());
+        QStringList visited;
+        reader.forEachMember([&](QByteArrayView name, const JsonReader& value) {
+            visited.append(QString::fromUtf8(name));
+            QCOMPARE(value.path(), visited.last());
+        });
+        QCOMPARE(QSet<QString>(visited.cbegin(), visited.cend()),
+                 QSet<QString>(names.cbegin(), names.cend()));
     }
 
     void textsReadAsQtReadsThem_data() {
@@ -424,26 +545,15 @@ private Q_SLOTS:
     void textsReadAsQtReadsThem() {
         QFETCH(QByteArray, literal);
         // As a member value, as the last bytes of the document, and as a member name.
-        const QByteArray documents[] = {"{\"v\":" + literal + ",\"w\":1}", "[" + literal + "]",
-                                        "{" + literal + ":\"named\"}"};
-        for (const QByteArray& json : documents) {
-            QJsonParseError error;
-            const QJsonDocument expected = QJsonDocument::fromJson(json, &error);
-            QCOMPARE(error.error, QJsonParseError::NoError);
-            const JsonReader reader = JsonReader::parse(json);
-            const QJsonValue expectedValue =
-                expected.isArray() ? QJsonValue(expected.array()) : QJsonValue(expected.object());
-            QCOMPARE(reader.value(), expectedValue);
-        }
         const QString text = QJsonDocument::fromJson("[" + literal + "]").array().at(0).toString();
-        QCOMPARE(JsonReader::parse("[" + literal + "]").element(0).toString(), text);
-        QCOMPARE(JsonReader::parse("{" + literal + ":\"named\"}").requiredString(text), u"named"_s);
-    }
-
-    void loneSurrogateEscapesAreKept() {
-        const JsonReader reader = JsonReader::parse("[\"a\\ud800b\"]");
-        const QChar expected[] = {QChar(u'a'), QChar(char16_t(0xD800)), QChar(u'b')};
-        QCOMPARE(reader.element(0).toString(), QString(expected, 3));
+        QCOMPARE(JsonReader::parse("{\"v\":" + literal + ",\"w\":1}").requiredString(u"v"_s), text);
+        QCOMPARE(JsonReader::parse("[" + literal + "]").elements().at(0).toString(), text);
+        const JsonReader named = JsonReader::parse("{" + literal + ":\"named\"}");
+        QCOMPARE(named.requiredString(text), u"named"_s);
+        named.forEachMember([&](QByteArrayView name, const JsonReader& value) {
+            QCOMPARE(QString::fromUtf8(name), text);
+            QCOMPARE(value.toString(), u"named"_s);
+        });
     }
 
     void manyShortTextsStayApart() {
@@ -452,49 +562,65 @@ private Q_SLOTS:
         for (int i = 0; i < 5000; ++i)
             json += "\"t" + QByteArray::number(i * 7919 % 100000) + "\",";
         json += "\"last\"]";
-        const JsonReader first = JsonReader::parse(json);
-        const JsonReader second = JsonReader::parse(json);
+        const QList<JsonReader> first = JsonReader::parse(json).elements();
+        const QList<JsonReader> second = JsonReader::parse(json).elements();
         for (int i = 0; i < 5000; ++i) {
             const QString expected = u"t%1"_s.arg(i * 7919 % 100000);
-            QCOMPARE(first.element(i).toString(), expected);
-            QCOMPARE(second.element(4999 - i).toString(), u"t%1"_s.arg((4999 - i) * 7919 % 100000));
+            QCOMPARE(first.at(i).toString(), expected);
+            QCOMPARE(second.at(4999 - i).toString(), u"t%1"_s.arg((4999 - i) * 7919 % 100000));
         }
     }
 
     void duplicateNamesKeepTheLast() {
-        const JsonReader reader = JsonReader::parse("{\"a\":1,\"b\":2,\"a\":3}");
+        const JsonReader reader = JsonReader::parse("{\"a\":1,\"b\":2,\"a\":3,\"c\":null}");
         QCOMPARE(reader.requiredInteger(u"a"_s), 3);
-        QCOMPARE(reader.memberNames(), (QStringList{u"a"_s, u"b"_s, u"a"_s}));
+        const auto [a, c] = reader.members({"a"_L1, "c"_L1});
+        QCOMPARE(a.toInteger(), 3);
+        QVERIFY(c.isAbsent());
+        QStringList names;
+        reader.forEachMember(
+            [&](QByteArrayView name, const JsonReader&) { names.append(QString::fromUtf8(name)); });
+        QCOMPARE(names, (QStringList{u"a"_s, u"b"_s, u"a"_s, u"c"_s}));
     }
 
     void absentChildren() {
         const JsonReader reader = JsonReader::parse("{\"list\":[1,2]}");
-        const JsonReader past = reader.requiredArray(u"list"_s).element(5);
-        QVERIFY(past.isAbsent());
-        QCOMPARE(past.path(), u"list[5]"_s);
-        QCOMPARE(failingPath([&] { past.toInteger(); }), std::optional(u"list[5]"_s));
         QCOMPARE(failingPath([&] { reader.member(u"nothing"_s).member(u"x"_s); }),
                  std::optional(u"nothing"_s));
-        QCOMPARE(reader.member(u"list"_s).value(), QJsonValue(QJsonArray{1, 2}));
-        QCOMPARE(reader.member(u"nothing"_s).value(), QJsonValue(QJsonValue::Undefined));
+        QCOMPARE(failingPath([&] { reader.member(u"nothing"_s).elements(); }),
+                 std::optional(u"nothing"_s));
+        QCOMPARE(reader.member(u"nothing"_s).path(), u"nothing"_s);
+        QCOMPARE(failingPath([&] { reader.failMissing(u"gone", "a string"); }),
+                 std::optional(u"gone"_s));
         const JsonReader fromValue(QJsonValue(QJsonValue::Undefined), u"root"_s);
         QVERIFY(fromValue.isAbsent());
+        QCOMPARE(fromValue.path(), u"root"_s);
         QCOMPARE(failingPath([&] { fromValue.toString(); }), std::optional(u"root"_s));
+        QVERIFY(JsonReader(QJsonValue(QJsonValue::Null)).isAbsent());
+    }
+
+    void readersKeepTheirDocument() {
+        // Readers taken from a parsed document outlive the reader they came from.
+        const JsonReader outer = JsonReader::parse(R"({"outer":{"list":[{"n":4}],"s":"kept"}})")
+                                     .requiredObject(u"outer");
+        const QList<JsonReader> list = outer.requiredArray(u"list"_s).elements();
+        QCOMPARE(outer.requiredString(u"s"_s), u"kept"_s);
+        QCOMPARE(list.at(0).requiredInteger(u"n"_s), 4);
+        QCOMPARE(list.at(0).member(u"n"_s).path(), u"outer.list[0].n"_s);
     }
 
     void readerFromQtValueKeepsTheValue() {
         const QJsonObject object{{u"n"_s, 9007199254740993LL},
-                                 {u"d"_s, 0.5},
                                  {u"s"_s, u"é😀"_s},
                                  {u"l"_s, QJsonArray{true, QJsonValue::Null, QJsonObject{}}}};
         const JsonReader reader(object, u"settings"_s);
-        QCOMPARE(reader.value(), QJsonValue(object));
+        QCOMPARE(qtValue(reader), QJsonValue(object));
         QCOMPARE(reader.requiredInteger(u"n"_s), 9007199254740993LL);
-        QCOMPARE(reader.requiredDouble(u"d"_s), 0.5);
         QCOMPARE(reader.requiredString(u"s"_s), u"é😀"_s);
-        QCOMPARE(reader.member(u"l"_s).element(2).path(), u"settings.l[2]"_s);
-        QCOMPARE(failingPath([&] { reader.requiredArray(u"l"_s).element(1).toBool(); }),
+        QCOMPARE(reader.requiredArray(u"l"_s).elements().at(2).path(), u"settings.l[2]"_s);
+        QCOMPARE(failingPath([&] { reader.requiredArray(u"l"_s).elements().at(1).toBool(); }),
                  std::optional(u"settings.l[1]"_s));
+        QCOMPARE(fromScalar(QJsonValue(u"word"_s)), u"word"_s);
     }
 
     void malformedDocuments_data() {
