@@ -17,7 +17,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
-BrindlecotDirectApp::BrindlecotDirectApp(QObject* parent)
+BrindlecotDirectApp::BrindlecotDirectApp(PullRequestDiskCache cache, QObject* parent)
     : QObject(parent) {
     BrindlecotApplication::initialize();
     m_updateManager = std::make_unique<UpdateManager>();
@@ -36,7 +36,7 @@ BrindlecotDirectApp::BrindlecotDirectApp(QObject* parent)
                                    &QCoreApplication::quit);
 
     m_content = std::make_unique<BrindlecotMenuContent>(m_updateManager->canCheckForUpdates(),
-                                                        checkForUpdates);
+                                                        checkForUpdates, std::move(cache));
     connect(m_updateManager.get(), &UpdateManager::canCheckForUpdatesChanged, this,
             &BrindlecotDirectApp::canCheckForUpdatesChanged);
     canCheckForUpdatesChanged(m_updateManager->canCheckForUpdates());

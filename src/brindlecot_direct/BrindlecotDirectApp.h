@@ -1,5 +1,7 @@
 #pragma once
 
+#include "brindlecot/services/PullRequestDiskCache.h"
+
 #include <QObject>
 
 #include <memory>
@@ -22,8 +24,10 @@ class BrindlecotDirectApp : public QObject {
 
 public:
     /// Needs a QApplication. Runs BrindlecotApplication::initialize(), makes the update manager,
-    /// then the menu window (whose model starts polling) and shows the tray icon.
-    explicit BrindlecotDirectApp(QObject* parent = nullptr);
+    /// then the menu window (whose model reads `cache` and starts polling) and shows the tray
+    /// icon.
+    explicit BrindlecotDirectApp(PullRequestDiskCache cache = PullRequestDiskCache(),
+                                 QObject* parent = nullptr);
     ~BrindlecotDirectApp() override;
 
     UpdateManager* updateManager() const { return m_updateManager.get(); }

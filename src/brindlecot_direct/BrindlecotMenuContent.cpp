@@ -18,14 +18,18 @@ constexpr qint64 reopenGuardMs = 350;
 } // namespace
 
 BrindlecotMenuContent::BrindlecotMenuContent(bool canCheckForUpdates,
-                                             std::function<void()> checkForUpdates, QWidget* parent)
+                                             std::function<void()> checkForUpdates,
+                                             PullRequestDiskCache cache, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("BrindlecotMenuContent"));
     setWindowTitle(QStringLiteral("Brindlecot"));
     setFixedSize(popupSize);
     setFont(TextStyles::font(AppFont::geist, TextStyle::body));
 
-    m_view = new PullRequestMenuView(canCheckForUpdates, std::move(checkForUpdates), this);
+    PullRequestMenuView::Dependencies dependencies = PullRequestMenuView::standardDependencies();
+    dependencies.cache = std::move(cache);
+    m_view = new PullRequestMenuView(canCheckForUpdates, std::move(checkForUpdates),
+                                     std::move(dependencies), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "brindlecot/services/PullRequestDiskCache.h"
+
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QRect>
@@ -21,7 +23,9 @@ class BrindlecotMenuContent : public QWidget {
 public:
     static constexpr QSize popupSize{470, 560};
 
+    /// The menu window's model reads `cache`; everything else it uses is the standard kind.
     BrindlecotMenuContent(bool canCheckForUpdates, std::function<void()> checkForUpdates,
+                          PullRequestDiskCache cache = PullRequestDiskCache(),
                           QWidget* parent = nullptr);
 
     void setCanCheckForUpdates(bool canCheckForUpdates);

@@ -3,7 +3,6 @@
 #include "platform/PlatformLog.h"
 
 #include "platform/NotificationCenterError.h"
-#include "platform/SessionBus.h"
 
 #include <QCoroDBusPendingCall>
 #include <QDBusMessage>
@@ -59,7 +58,7 @@ DBusNotificationCenter::~DBusNotificationCenter() {
 QDBusConnection& DBusNotificationCenter::bus() {
     // Nothing is posted before the first use, so no signal of ours can be missed until then.
     if (!m_connection)
-        listen(SessionBus::connection());
+        listen(QDBusConnection::sessionBus());
     return *m_connection;
 }
 

@@ -32,7 +32,7 @@ public:
     static constexpr const char* objectPath = "/org/freedesktop/Notifications";
     static constexpr const char* interfaceName = "org.freedesktop.Notifications";
 
-    /// Over the process's session bus (SessionBus), taken when the center is first used.
+    /// Over the process's session bus, taken when the center is first used.
     explicit DBusNotificationCenter(QObject* parent = nullptr);
     explicit DBusNotificationCenter(QDBusConnection connection, QObject* parent = nullptr);
     ~DBusNotificationCenter() override;

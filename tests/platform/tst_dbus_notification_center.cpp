@@ -4,7 +4,6 @@
 
 #include "platform/DBusNotificationCenter.h"
 #include "platform/NotificationCenterError.h"
-#include "platform/SessionBus.h"
 
 #include "support/platform/FakeNotificationServer.h"
 
@@ -16,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -129,12 +129,9 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        // As the application starts: the centers below take the bus connected on a helper
-        // thread, and listen to it only when first used.
-        SessionBus::connectInBackground();
-        QVERIFY2(SessionBus::connection().isConnected(),
-                 "these tests need a private session bus: run them under dbus-run-session");
-        QCOMPARE(SessionBus::connection().name(), QDBusConnection::sessionBus().name());
+        // As the application starts: the bus is connected on a helper thread, and the centers
+        // below take that connection and listen to it only when first used.
+        std::async(std::launch::async, [] { return QDBusConnection::sessionBus(); }).wait();
         QVERIFY2(QDBusConnection::sessionBus().isConnected(),
                  "these tests need a private session bus: run them under dbus-run-session");
         QVERIFY2(!serviceIsOnTheBus(), "another notification service is on this bus");

@@ -16,8 +16,6 @@
 
 #include <csignal>
 #include <future>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,39 +46,6 @@ private:
     rlimit m_saved{};
 };
 
-/// Waits for a file that some other thread opened for reading to be closed again (inotify's
-/// close-after-read event), so that a test knows that a read in the background has finished.
-class ReadWatch {
-public:
-    explicit ReadWatch(const QString& path)
-        : m_fd(inotify_init1(IN_CLOEXEC)) {
-        if (m_fd >= 0)
-            m_watch =
-                inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE);
-    }
-    ~ReadWatch() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ReadWatch(const ReadWatch&) = delete;
-    ReadWatch& operator=(const ReadWatch&) = delete;
-
-    /// True once the file was closed after a read; false when that did not happen in time.
-    bool waitForRead(int timeoutMilliseconds) const {
-        if (m_fd < 0 || m_watch < 0)
-            return false;
-        pollfd ready{m_fd, POLLIN, 0};
-        if (::poll(&ready, 1, timeoutMilliseconds) != 1)
-            return false;
-        alignas(inotify_event) char events[4096];
-        return ::read(m_fd, events, sizeof events) > 0;
-    }
-
-private:
-    int m_fd = -1;
-    int m_watch = -1;
-};
-
 } // namespace
 
 class PullRequestDiskCacheTest : public QObject {
@@ -96,7 +61,7 @@ private Q_SLOTS:
     void reading();
     void loadingTheFile_data();
     void loadingTheFile();
-    void prefetchIsTakenOnceAndDroppedBySave();
+    void earlierReadIsTakenOnceAndDroppedBySave();
     void onlyARegularFileIsRead_data();
     void onlyARegularFileIsRead();
     void saveCreatesTheMissingFolderChain();
@@ -262,22 +227,22 @@ void PullRequestDiskCacheTest::reading() {
 }
 
 void PullRequestDiskCacheTest::loadingTheFile_data() {
-    QTest::addColumn<bool>("prefetched");
+    QTest::addColumn<bool>("readEarlier");
     QTest::addColumn<QByteArray>("content"); // empty: no file
     QTest::addColumn<int>("pullRequests");   // -1: nothing read, -2: DecodingError
 
     const QByteArray saved = sampleSnapshot(3).toJsonBytes();
-    for (const bool prefetched : {false, true}) {
-        const char* how = prefetched ? "prefetched" : "read at once";
-        QTest::addRow("%s, saved snapshot", how) << prefetched << saved << 3;
-        QTest::addRow("%s, no file", how) << prefetched << QByteArray() << -1;
+    for (const bool readEarlier : {false, true}) {
+        const char* how = readEarlier ? "read earlier on another thread" : "read at once";
+        QTest::addRow("%s, saved snapshot", how) << readEarlier << saved << 3;
+        QTest::addRow("%s, no file", how) << readEarlier << QByteArray() << -1;
         QTest::addRow("%s, truncated file", how)
-            << prefetched << saved.left(saved.size() / 2) << -2;
+            << readEarlier << saved.left(saved.size() / 2) << -2;
     }
 }
 
 void PullRequestDiskCacheTest::loadingTheFile() {
-    QFETCH(bool, prefetched);
+    QFETCH(bool, readEarlier);
     QFETCH(QByteArray, content);
     QFETCH(int, pullRequests);
 
@@ -289,9 +254,13 @@ void PullRequestDiskCacheTest::loadingTheFile() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(content), content.size());
     }
-    const PullRequestDiskCache cache(QUrl::fromLocalFile(path));
-    if (prefetched)
-        cache.prefetch();
+    const QUrl url = QUrl::fromLocalFile(path);
+    // What the earlier read found, or failed with, is what load() gives.
+    const PullRequestDiskCache cache =
+        readEarlier ? PullRequestDiskCache(
+                          url, std::async(std::launch::async,
+                                          [url] { return PullRequestDiskCache(url).load(); }))
+                    : PullRequestDiskCache(url);
 
     if (pullRequests == -2) {
         QVERIFY_THROWS_EXCEPTION(DecodingError, cache.load());
@@ -301,54 +270,45 @@ void PullRequestDiskCacheTest::loadingTheFile() {
     QCOMPARE(read ? int(read->pullRequests.size()) : -1, pullRequests);
 }
 
-void PullRequestDiskCacheTest::prefetchIsTakenOnceAndDroppedBySave() {
-    // Each prefetch is waited for until it has read the file, which is then rewritten: a load
-    // that read the file again would see the rewritten content.
-    const QString path = m_dir.filePath(QStringLiteral("prefetch/pull-requests.json"));
+void PullRequestDiskCacheTest::earlierReadIsTakenOnceAndDroppedBySave() {
+    // Each earlier read has read the file before it is rewritten: a load that read the file
+    // again would see the rewritten content.
+    const QString path = m_dir.filePath(QStringLiteral("earlier/pull-requests.json"));
+    const QUrl url = QUrl::fromLocalFile(path);
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    const PullRequestDiskCache cache(QUrl::fromLocalFile(path));
     const auto writeFile = [&](int count) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(sampleSnapshot(count).toJsonBytes());
     };
-    const auto prefetchAndWait = [&](int count) {
+    const auto readEarlier = [&](int count) {
         writeFile(count);
-        const ReadWatch watch(path);
-        cache.prefetch();
-        QVERIFY(watch.waitForRead(60'000));
+        std::promise<std::optional<CachedPullRequestSnapshot>> read;
+        read.set_value(PullRequestDiskCache(url).load());
+        return PullRequestDiskCache(url, read.get_future());
     };
 
-    prefetchAndWait(2);
+    // The first load of any copy takes it; the next one reads the file.
+    const PullRequestDiskCache cache = readEarlier(2);
+    const PullRequestDiskCache copy = cache;
     writeFile(5);
-    std::optional<CachedPullRequestSnapshot> read = cache.load();
+    std::optional<CachedPullRequestSnapshot> read = copy.load();
     QVERIFY(read);
     QCOMPARE(read->pullRequests.size(), 2);
     read = cache.load();
     QVERIFY(read);
     QCOMPARE(read->pullRequests.size(), 5);
 
-    // A prefetch of another file is not taken for this one.
-    const PullRequestDiskCache other(
-        QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("prefetch/other.json"))));
-    other.save(sampleSnapshot(1));
-    other.prefetch();
-    read = cache.load();
-    QVERIFY(read);
-    QCOMPARE(read->pullRequests.size(), 5);
-    QCOMPARE(other.load()->pullRequests.size(), 1);
-
     // What was read before a save is not the file's content after it.
-    prefetchAndWait(2);
-    cache.save(sampleSnapshot(4));
-    read = cache.load();
+    const PullRequestDiskCache saved = readEarlier(2);
+    saved.save(sampleSnapshot(4));
+    read = saved.load();
     QVERIFY(read);
     QCOMPARE(read->pullRequests.size(), 4);
 }
 
 void PullRequestDiskCacheTest::onlyARegularFileIsRead_data() {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("prefetched");
     QTest::addColumn<int>("pullRequests"); // -1: no snapshot
 
     const struct {
@@ -359,16 +319,12 @@ void PullRequestDiskCacheTest::onlyARegularFileIsRead_data() {
                  {"folder", -1},
                  {"symlink to a device", -1},
                  {"symlink to a file", 3}};
-    for (const bool prefetched : {false, true}) {
-        for (const auto& [kind, pullRequests] : kinds)
-            QTest::addRow("%s, %s", kind, prefetched ? "prefetched" : "read at once")
-                << QString::fromLatin1(kind) << prefetched << pullRequests;
-    }
+    for (const auto& [kind, pullRequests] : kinds)
+        QTest::addRow("%s", kind) << QString::fromLatin1(kind) << pullRequests;
 }
 
 void PullRequestDiskCacheTest::onlyARegularFileIsRead() {
     QFETCH(QString, kind);
-    QFETCH(bool, prefetched);
     QFETCH(int, pullRequests);
 
     const QString folder = m_dir.filePath(QStringLiteral("kinds/%1").arg(QTest::currentDataTag()));
@@ -392,11 +348,7 @@ void PullRequestDiskCacheTest::onlyARegularFileIsRead() {
     // The read runs on a thread of its own, so that a read that waits for the FIFO's writer
     // fails the test instead of hanging it.
     const PullRequestDiskCache cache(QUrl::fromLocalFile(path));
-    auto read = std::async(std::launch::async, [cache, prefetched] {
-        if (prefetched)
-            cache.prefetch();
-        return cache.load();
-    });
+    auto read = std::async(std::launch::async, [cache] { return cache.load(); });
     if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         // Give the waiting reader its writer, and an empty file, so its thread ends.
         QFile writer(QFileInfo(path).isSymLink() ? fifo : path);

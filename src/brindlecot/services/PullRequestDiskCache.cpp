@@ -3,10 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <future>
 #include <stdexcept>
@@ -31,33 +29,15 @@ std::optional<CachedPullRequestSnapshot> readFile(const QString& path) {
     return CachedPullRequestSnapshot::fromJsonBytes(file.readAll());
 }
 
-using PendingRead = std::future<std::optional<CachedPullRequestSnapshot>>;
-
-/// The one prefetch of the process that no load() has taken yet.
-struct Prefetch {
-    QMutex lock;
-    QUrl fileURL;
-    PendingRead result;
-
-    /// The pending read of `url`, which is then no longer pending; invalid when there is none.
-    PendingRead take(const QUrl& url) {
-        QMutexLocker locked(&lock);
-        if (!result.valid() || fileURL != url)
-            return {};
-        fileURL.clear();
-        return std::move(result);
-    }
-};
-
-Prefetch& prefetched() {
-    static Prefetch prefetch;
-    return prefetch;
-}
-
 } // namespace
 
 PullRequestDiskCache::PullRequestDiskCache(std::optional<QUrl> fileURL)
     : m_fileURL(fileURL ? *fileURL : defaultFileURL()) {}
+
+PullRequestDiskCache::PullRequestDiskCache(std::optional<QUrl> fileURL, EarlierRead earlierRead)
+    : PullRequestDiskCache(std::move(fileURL)) {
+    m_earlierRead = std::make_shared<EarlierRead>(std::move(earlierRead));
+}
 
 QUrl PullRequestDiskCache::defaultFileURL() {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -66,31 +46,17 @@ QUrl PullRequestDiskCache::defaultFileURL() {
 }
 
 std::optional<CachedPullRequestSnapshot> PullRequestDiskCache::load() const {
-    PendingRead pending = prefetched().take(m_fileURL);
-    if (pending.valid())
-        return pending.get();
-    return readFile(m_fileURL.toLocalFile());
-}
-
-void PullRequestDiskCache::prefetch() const {
-    // Qt takes the first thread that uses it for the main thread. Called before QApplication
-    // exists, the reader (a QFile) could otherwise be first: the caller's thread claims it now.
-    QThread::currentThread();
-    PendingRead started = std::async(std::launch::async, readFile, m_fileURL.toLocalFile());
-    Prefetch& prefetch = prefetched();
-    PendingRead replaced;
-    {
-        QMutexLocker locked(&prefetch.lock);
-        replaced = std::move(prefetch.result);
-        prefetch.fileURL = m_fileURL;
-        prefetch.result = std::move(started);
+    if (m_earlierRead && m_earlierRead->valid()) {
+        EarlierRead taken = std::move(*m_earlierRead);
+        return taken.get();
     }
-    // A replaced read ends here, outside the lock (its future waits for its thread).
+    return readFile(m_fileURL.toLocalFile());
 }
 
 void PullRequestDiskCache::save(const CachedPullRequestSnapshot& snapshot) const {
     // What was read before this write must not be taken for the file's content afterwards.
-    prefetched().take(m_fileURL);
+    if (m_earlierRead)
+        *m_earlierRead = {};
     const QByteArray bytes = snapshot.toJsonBytes();
     const QString path = m_fileURL.toLocalFile();
     if (path.isEmpty())

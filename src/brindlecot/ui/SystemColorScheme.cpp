@@ -1,7 +1,5 @@
 #include "brindlecot/ui/SystemColorScheme.h"
 
-#include "platform/SessionBus.h"
-
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -30,7 +28,7 @@ QVariant unwrap(QVariant value) {
 
 SystemColorScheme::SystemColorScheme(QObject* parent)
     : QObject(parent) {
-    QDBusConnection bus = SessionBus::connection();
+    QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                     SLOT(onSettingChanged(QString, QString, QDBusVariant)));
@@ -63,7 +61,7 @@ bool SystemColorScheme::decide(std::optional<uint> portalValue, const QColor& pa
 }
 
 std::optional<uint> SystemColorScheme::readPortal() const {
-    QDBusConnection bus = SessionBus::connection();
+    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;
     QDBusMessage call =
