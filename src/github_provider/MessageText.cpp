@@ -1,7 +1,6 @@
 #include "github_provider/MessageText.h"
 
 #include <QChar>
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -39,16 +38,54 @@ Prefix prefixOf(QStringView text) {
     return {text.left(end).toString(), true};
 }
 
+bool isWithin(char16_t character, char16_t first, char16_t last) {
+    return character >= first && character <= last;
+}
+
+bool opensControlString(char16_t character) {
+    return character == 0x90 || character == 0x98 || character == 0x9D || character == 0x9E ||
+           character == 0x9F;
+}
+
+/// Where the escape sequence that starts at `start` ends; `start` when none starts there.
 /// ECMA-48's forms: a control sequence (ESC "[" or CSI, parameters, intermediates, a final
 /// character); a control string (ESC "]", "P", "X", "^", "_" or OSC, DCS, SOS, PM, APC, its
 /// printable text, then BEL or a string terminator when there is one); any other escape
-/// (intermediates and a final character).
-const QRegularExpression& escapeSequences() {
-    static const QRegularExpression pattern(
-        uR"((?:\x{1B}\[|\x{9B})[\x{30}-\x{3F}]*[\x{20}-\x{2F}]*[\x{40}-\x{7E}])"
-        uR"(|(?:\x{1B}[\]PX^_]|[\x{90}\x{98}\x{9D}\x{9E}\x{9F}])[^\x{00}-\x{1F}\x{7F}-\x{9F}]*(?:\x{07}|\x{1B}\\|\x{9C})?)"
-        uR"(|\x{1B}[\x{20}-\x{2F}]*[\x{30}-\x{7E}])"_s);
-    return pattern;
+/// (intermediates and a final character). An ESC "[" without its final character is an
+/// escape of the last kind. A scan rather than a regular expression: the expression engine
+/// alone kept half a megabyte of the idle application resident after one message.
+qsizetype escapeSequenceEnd(QStringView text, qsizetype start) {
+    const auto at = [&text](qsizetype index) {
+        return index < text.size() ? text[index].unicode() : char16_t(0);
+    };
+    const char16_t first = at(start);
+    const bool escape = first == 0x1B;
+    if (first == 0x9B || (escape && at(start + 1) == u'[')) {
+        qsizetype end = start + (escape ? 2 : 1);
+        while (isWithin(at(end), 0x30, 0x3F))
+            ++end;
+        while (isWithin(at(end), 0x20, 0x2F))
+            ++end;
+        if (isWithin(at(end), 0x40, 0x7E))
+            return end + 1;
+    } else if (opensControlString(first) ||
+               (escape && QStringView(u"]PX^_").contains(QChar(at(start + 1))))) {
+        qsizetype end = start + (escape ? 2 : 1);
+        while (end < text.size() && !isWithin(at(end), 0x00, 0x1F) &&
+               !isWithin(at(end), 0x7F, 0x9F))
+            ++end;
+        if (at(end) == 0x07 || at(end) == 0x9C)
+            return end + 1;
+        if (at(end) == 0x1B && at(end + 1) == u'\\')
+            return end + 2;
+        return end;
+    }
+    if (!escape)
+        return start;
+    qsizetype end = start + 1;
+    while (isWithin(at(end), 0x20, 0x2F))
+        ++end;
+    return isWithin(at(end), 0x30, 0x7E) ? end + 1 : start;
 }
 
 bool isRemovedControl(QChar character) {
@@ -56,8 +93,19 @@ bool isRemovedControl(QChar character) {
 }
 
 void removeControls(QString& text) {
-    text.remove(escapeSequences());
-    text.removeIf(isRemovedControl);
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype index = 0; index < text.size();) {
+        const qsizetype end = escapeSequenceEnd(text, index);
+        if (end > index) {
+            index = end;
+            continue;
+        }
+        if (!isRemovedControl(text[index]))
+            kept.append(text[index]);
+        ++index;
+    }
+    text = std::move(kept);
 }
 
 /// The last boundary between user-perceived characters at or before `position`.

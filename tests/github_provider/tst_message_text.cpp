@@ -90,6 +90,9 @@ private Q_SLOTS:
                                                      "8")
                                        << u"plain text"_s;
         QTest::newRow("an escape that ends the text") << b << QByteArray("text\x1b") << u"text"_s;
+        QTest::newRow("control sequence without its final character")
+            << b << QByteArray("a\x1b[1;\x01z") << u"a1;z"_s;
+        QTest::newRow("window title never ended") << b << QByteArray("a\x1b]0;title") << u"a"_s;
         QTest::newRow("control characters, line feeds and tabs kept") << b
                                                                       << QByteArray("a\rb\x00"
                                                                                     "c\x7f"
