@@ -341,6 +341,21 @@ QString JsonReader::toString() const {
     return m_document->text(text);
 }
 
+QString JsonReader::toString(std::span<const QString> words) const {
+    std::string_view text;
+    if (m_presence == Presence::missing ||
+        elementOf(m_value).get_string().get(text) != simdjson::SUCCESS)
+        failType("a string");
+    // The words are ASCII, so a UTF-8 text equals one exactly when its bytes, taken as
+    // Latin-1, do.
+    const QLatin1StringView bytes(text.data(), qsizetype(text.size()));
+    for (const QString& word : words) {
+        if (word == bytes)
+            return word;
+    }
+    return m_document->text(text);
+}
+
 bool JsonReader::toBool() const {
     bool value = false;
     if (m_presence == Presence::missing ||

@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -109,8 +110,20 @@ public:
     /// Requires an array; returns this reader.
     JsonReader toArray() const;
 
+    /// toString() of a value whose texts mostly come from the small fixed set `words` (state
+    /// words, type names; ASCII): one of them is given as that very string, so that reading it
+    /// makes, looks up and counts nothing. Any other text reads as toString() gives it.
+    QString toString(std::span<const QString> words) const;
+
     // The same reads, giving no value for an absent value or a JSON null.
-    std::optional<QString> toOptionalString() const { return orNone(&JsonReader::toString); }
+    std::optional<QString> toOptionalString() const {
+        return orNone<QString>(&JsonReader::toString);
+    }
+    std::optional<QString> toOptionalString(std::span<const QString> words) const {
+        if (isAbsent())
+            return std::nullopt;
+        return toString(words);
+    }
     std::optional<bool> toOptionalBool() const { return orNone(&JsonReader::toBool); }
     std::optional<qint64> toOptionalInteger() const { return orNone(&JsonReader::toInteger); }
     std::optional<QUrl> toOptionalUrl() const { return orNone(&JsonReader::toUrl); }

@@ -556,6 +556,36 @@ private Q_SLOTS:
         });
     }
 
+    void wordsReadAsTheirTexts_data() {
+        QTest::addColumn<QByteArray>("literal");
+        QTest::newRow("a word") << "\"SUCCESS\""_ba;
+        QTest::newRow("another word") << "\"FAILURE\""_ba;
+        QTest::newRow("a word escaped") << "\"SUCC\\u0045SS\""_ba;
+        QTest::newRow("in other letter case") << "\"success\""_ba;
+        QTest::newRow("a word's start") << "\"SUCC\""_ba;
+        QTest::newRow("a word and more") << "\"SUCCESSES\""_ba;
+        QTest::newRow("as long, one letter apart") << "\"SUCCESZ\""_ba;
+        // Seven bytes of UTF-8, as many as the word has letters.
+        QTest::newRow("as long in bytes, outside ASCII") << "\"SUCC\xc3\x88S\""_ba;
+        QTest::newRow("empty") << "\"\""_ba;
+    }
+    void wordsReadAsTheirTexts() {
+        static const QString words[] = {u"SUCCESS"_s, u"FAILURE"_s};
+        QFETCH(QByteArray, literal);
+        const QString text = QJsonDocument::fromJson("[" + literal + "]").array().at(0).toString();
+        const JsonReader root = JsonReader::parse("{\"v\":" + literal + ",\"n\":null,\"i\":1}");
+        QCOMPARE(root.member(u"v").toString(words), text);
+        QCOMPARE(root.member(u"v").toOptionalString(words), std::optional(text));
+        QCOMPARE(root.member(u"n").toOptionalString(words), std::nullopt);
+        QCOMPARE(root.member(u"gone").toOptionalString(words), std::nullopt);
+        try {
+            root.member(u"i").toString(words);
+            QFAIL("a number was read as a word");
+        } catch (const DecodingError& error) {
+            QCOMPARE(error.message(), u"i: expected a string, found a number"_s);
+        }
+    }
+
     void manyShortTextsStayApart() {
         // Short repeated texts are shared between reads; none may come back as another.
         QByteArray json = "[";
