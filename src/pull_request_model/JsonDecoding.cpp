@@ -174,9 +174,20 @@ QString DecodingError::message() const {
 JsonReader::JsonReader(std::shared_ptr<const JsonDocument> document)
     : m_document(std::move(document)) {}
 
-void JsonReader::point(const Handle& value) {
+// Called for every value read: defined here, before its uses, to be inlined.
+inline void JsonReader::point(const Handle& value) {
     m_value = value;
     m_presence = elementOf(value).is_null() ? Presence::null : Presence::value;
+}
+
+inline void JsonReader::requireObject() const {
+    if (m_presence == Presence::missing || !elementOf(m_value).is_object()) [[unlikely]]
+        failType("an object");
+}
+
+inline void JsonReader::requireArray() const {
+    if (m_presence == Presence::missing || !elementOf(m_value).is_array()) [[unlikely]]
+        failType("an array");
 }
 
 JsonReader JsonReader::parse(QByteArrayView json, QString rootPath) {
@@ -231,16 +242,6 @@ void JsonReader::failType(const char* expected) const {
 
 void JsonReader::failMissing(QStringView name, const char* expected) const {
     member(name).failType(expected);
-}
-
-void JsonReader::requireObject() const {
-    if (m_presence == Presence::missing || !elementOf(m_value).is_object())
-        failType("an object");
-}
-
-void JsonReader::requireArray() const {
-    if (m_presence == Presence::missing || !elementOf(m_value).is_array())
-        failType("an array");
 }
 
 std::optional<JsonReader::Handle> JsonReader::find(QStringView name) const {
