@@ -68,7 +68,9 @@ QString textOf(std::string_view utf8) {
     throw DecodingError(QString(), u"not valid JSON: "_s + reason);
 }
 
-std::shared_ptr<JsonDocument> parsed(QByteArrayView json, QString rootPath) {
+/// Parses `json`, which is followed by at least `room` bytes that may be read: with enough of
+/// them, simdjson reads the bytes where they are instead of copying them first.
+std::shared_ptr<JsonDocument> parsed(QByteArrayView json, qsizetype room, QString rootPath) {
     if (json.isEmpty())
         failDocument(QLatin1StringView(simdjson::error_message(simdjson::EMPTY)));
     // The parser's working buffers serve every document read on this thread; each document
@@ -76,8 +78,9 @@ std::shared_ptr<JsonDocument> parsed(QByteArrayView json, QString rootPath) {
     thread_local dom::parser parser;
     auto document = std::make_shared<JsonDocument>();
     dom::element root;
+    const bool copy = room < qsizetype(simdjson::SIMDJSON_PADDING);
     const simdjson::error_code error =
-        parser.parse_into_document(document->tape, json.data(), std::size_t(json.size()), true)
+        parser.parse_into_document(document->tape, json.data(), std::size_t(json.size()), copy)
             .get(root);
     if (error != simdjson::SUCCESS)
         failDocument(QLatin1StringView(simdjson::error_message(error)));
@@ -191,7 +194,17 @@ inline void JsonReader::requireArray() const {
 }
 
 JsonReader JsonReader::parse(QByteArrayView json, QString rootPath) {
-    std::shared_ptr<JsonDocument> document = parsed(json, std::move(rootPath));
+    return onRoot(parsed(json, 0, std::move(rootPath)));
+}
+
+JsonReader JsonReader::parseBytes(QByteArray json, QString rootPath) {
+    // The array's free space after its bytes belongs to its allocation, so it may be read;
+    // data_ptr() of this copy, which shares the bytes, takes nothing from the caller's array.
+    const qsizetype room = json.data_ptr().freeSpaceAtEnd();
+    return onRoot(parsed(json, room, std::move(rootPath)));
+}
+
+JsonReader JsonReader::onRoot(std::shared_ptr<JsonDocument> document) {
     JsonReader root(document);
     root.point(document->root);
     return root;
@@ -207,7 +220,7 @@ JsonReader::JsonReader(const QJsonValue& value, QString rootPath) {
     // Qt's documents hold only objects and arrays: the value goes in as an array's element,
     // which is then the root.
     std::shared_ptr<JsonDocument> document = parsed(
-        QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact), std::move(rootPath));
+        QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact), 0, std::move(rootPath));
     document->root = handleOf(arrayOf(elementOf(document->root)).at(0).value_unsafe());
     point(document->root);
     m_document = std::move(document);

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -63,6 +64,15 @@ public:
     /// UTF-8, an escaped surrogate without its pair, nesting deeper than 1024) throws
     /// DecodingError with an empty path, whose reason starts with "not valid JSON: ".
     static JsonReader parse(QByteArrayView json, QString rootPath = {});
+    /// The same for the bytes of an array, which are read where they are when the array has
+    /// room after them for the padding simdjson reads past the end (a view's bytes, and those
+    /// of an array without that room, are copied first). A template only so that a literal
+    /// goes to the overload above.
+    template <typename Bytes>
+    requires std::same_as<Bytes, QByteArray>
+    static JsonReader parse(const Bytes& json, QString rootPath = {}) {
+        return parseBytes(json, std::move(rootPath));
+    }
 
     /// A reader on `value` (absent when undefined), written out by Qt and parsed as above.
     explicit JsonReader(const QJsonValue& value, QString rootPath = {});
@@ -168,6 +178,9 @@ private:
     enum class Presence : quint8 { missing, null, value };
 
     explicit JsonReader(std::shared_ptr<const JsonDocument> document);
+    static JsonReader parseBytes(QByteArray json, QString rootPath);
+    /// The reader on the root of a document just parsed.
+    static JsonReader onRoot(std::shared_ptr<JsonDocument> document);
     /// Puts this reader on `value`, which is there.
     void point(const Handle& value);
 

@@ -586,6 +586,41 @@ private Q_SLOTS:
         }
     }
 
+    void arraysAreReadUpToTheirEnd_data() {
+        QTest::addColumn<QByteArray>("whole");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("valid");
+        // What follows the cut stays in the array's memory, past its end.
+        QTest::newRow("cut inside a string") << R"({"a":"abc"})"_ba << 8 << false;
+        QTest::newRow("cut before the closing brace") << R"({"a":1})"_ba << 6 << false;
+        QTest::newRow("cut inside a number") << "[12345]"_ba << 3 << false;
+        QTest::newRow("cut after a whole document") << "[1][2]"_ba << 3 << true;
+        QTest::newRow("not cut") << R"({"a":[true]})"_ba << 12 << true;
+    }
+    void arraysAreReadUpToTheirEnd() {
+        QFETCH(QByteArray, whole);
+        QFETCH(int, size);
+        QFETCH(bool, valid);
+        // An array with room after its bytes is read where it is; one without, or a view, is
+        // copied first. Either way only the bytes up to its end count.
+        QByteArray roomy = whole;
+        roomy.reserve(whole.size() + 256);
+        roomy.truncate(size);
+        QVERIFY(roomy.capacity() - roomy.size() >= 200);
+        const QByteArray tight(whole.constData(), size);
+        for (const QByteArray& json : {roomy, tight}) {
+            try {
+                const JsonReader reader = JsonReader::parse(json);
+                QVERIFY2(valid, "a cut document was accepted");
+                QCOMPARE(reader.path(), QString());
+                QCOMPARE(JsonReader::parse(QByteArrayView(json)).isAbsent(), false);
+            } catch (const DecodingError& error) {
+                QVERIFY2(!valid, error.what());
+                QVERIFY2(error.reason().startsWith(u"not valid JSON: "_s), error.what());
+            }
+        }
+    }
+
     void manyShortTextsStayApart() {
         // Short repeated texts are shared between reads; none may come back as another.
         QByteArray json = "[";
