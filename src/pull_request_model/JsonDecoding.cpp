@@ -236,11 +236,13 @@ JsonReader JsonReader::borrowed(const Handle& value) const {
 
 QString JsonReader::path() const {
     const bool missing = m_presence == Presence::missing;
-    if (missing && m_missingName.isNull())
+    if (missing && m_missingName.isNull() && m_missingLiteral.isNull())
         return m_document->rootPath;
     QString path = m_document->rootPath;
     appendPath(elementOf(m_document->root), m_value, path);
-    return missing ? joined(path, m_missingName) : path;
+    if (!missing)
+        return path;
+    return joined(path, m_missingName.isNull() ? QString(m_missingLiteral) : m_missingName);
 }
 
 void JsonReader::fail(const QString& reason) const {
@@ -297,7 +299,7 @@ JsonReader JsonReader::child(QLatin1StringView name, const std::optional<Handle>
         return child;
     }
     child.m_value = m_value;
-    child.m_missingName = name;
+    child.m_missingLiteral = name;
     return child;
 }
 

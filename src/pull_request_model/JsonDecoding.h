@@ -86,8 +86,8 @@ public:
     /// The member `name` of this object (which it must be), or an absent reader whose typed
     /// reads fail with "missing" at the member's path. Of duplicate names the last one counts.
     JsonReader member(QStringView name) const;
-    /// The members `names` (ASCII) of this object, each as member() finds it, in one pass: for
-    /// records that take their members by name.
+    /// The members `names` (ASCII literals) of this object, each as member() finds it, in one
+    /// pass: for records that take their members by name.
     ///
     ///     const auto [number, title] = object.members({"number"_L1, "title"_L1});
     template <std::size_t count>
@@ -214,7 +214,9 @@ private:
     /// The value; for a missing member, the object it was looked up in.
     Handle m_value{};
     Presence m_presence = Presence::missing;
-    /// A missing member's name (null for a missing root).
+    /// A missing member's name (both null for a missing root): a name given to members(), a
+    /// literal, is kept as it is; one given to member() is copied.
+    QLatin1StringView m_missingLiteral;
     QString m_missingName;
 };
 
