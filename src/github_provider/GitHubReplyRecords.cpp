@@ -79,6 +79,21 @@ template <typename Failure> QList<Failure> failures(const JsonReader& json) {
     });
 }
 
+// GitHub's words for the members that take one, as the records keep them: read through these,
+// the texts that recur in every context and review are shared static strings.
+const QString typeNames[] = {u"CheckRun"_s, u"StatusContext"_s};
+const QString checkStatuses[] = {u"COMPLETED"_s, u"IN_PROGRESS"_s, u"QUEUED"_s,
+                                 u"WAITING"_s,   u"PENDING"_s,     u"REQUESTED"_s};
+const QString conclusions[] = {u"SUCCESS"_s, u"FAILURE"_s,         u"NEUTRAL"_s,
+                               u"SKIPPED"_s, u"CANCELLED"_s,       u"TIMED_OUT"_s,
+                               u"STALE"_s,   u"ACTION_REQUIRED"_s, u"STARTUP_FAILURE"_s};
+const QString statusStates[] = {u"SUCCESS"_s, u"PENDING"_s, u"FAILURE"_s, u"ERROR"_s,
+                                u"EXPECTED"_s};
+const QString reviewStates[] = {u"APPROVED"_s, u"COMMENTED"_s, u"CHANGES_REQUESTED"_s,
+                                u"DISMISSED"_s, u"PENDING"_s};
+const QString pullRequestStates[] = {u"OPEN"_s, u"MERGED"_s, u"CLOSED"_s};
+const QString mergeableStates[] = {u"MERGEABLE"_s, u"CONFLICTING"_s, u"UNKNOWN"_s};
+
 } // namespace
 
 Actor Actor::read(const JsonReader& json) {
@@ -164,7 +179,7 @@ Review Review::read(const JsonReader& json) {
     bool hasState = false;
     json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "state")) {
-            review.state = value.toString();
+            review.state = value.toString(reviewStates);
             hasState = true;
         } else if (isName(name, "author")) {
             review.author = optionalRecord<Actor>(value);
@@ -224,17 +239,17 @@ CheckContext CheckContext::read(const JsonReader& json) {
     CheckContext context;
     json.forEachMember([&](QByteArrayView name, const JsonReader& value) {
         if (isName(name, "__typename"))
-            context.typeName = value.toOptionalString();
+            context.typeName = value.toOptionalString(typeNames);
         else if (isName(name, "name"))
             context.name = value.toOptionalString();
         else if (isName(name, "context"))
             context.context = value.toOptionalString();
         else if (isName(name, "status"))
-            context.status = value.toOptionalString();
+            context.status = value.toOptionalString(checkStatuses);
         else if (isName(name, "conclusion"))
-            context.conclusion = value.toOptionalString();
+            context.conclusion = value.toOptionalString(conclusions);
         else if (isName(name, "state"))
-            context.state = value.toOptionalString();
+            context.state = value.toOptionalString(statusStates);
         else if (isName(name, "databaseId"))
             context.databaseId = value.toOptionalInteger();
         else if (isName(name, "startedAt"))
@@ -338,11 +353,11 @@ Node Node::read(const JsonReader& json) {
         else if (isName(name, "updatedAt"))
             node.updatedAt = value.toOptionalDateTime();
         else if (isName(name, "state"))
-            node.state = value.toOptionalString();
+            node.state = value.toOptionalString(pullRequestStates);
         else if (isName(name, "isDraft"))
             node.isDraft = value.toOptionalBool();
         else if (isName(name, "mergeable"))
-            node.mergeable = value.toOptionalString();
+            node.mergeable = value.toOptionalString(mergeableStates);
         else if (isName(name, "baseRefName"))
             node.baseRefName = value.toOptionalString();
         else if (isName(name, "headRefName"))

@@ -1,12 +1,22 @@
 #include "pull_request_model/JsonCoding.h"
 
+#include <algorithm>
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 /// Reads a state word: a JSON string that must be one of the type's raw values.
 template <typename T> T readWord(const JsonReader& reader) {
-    const QString word = reader.toString();
+    // Read against the raw values, so that a word read makes no new text.
+    static const auto words = [] {
+        std::array<QString, allCases<T>.size()> words;
+        std::transform(allCases<T>.begin(), allCases<T>.end(), words.begin(),
+                       [](T value) { return rawValue(value); });
+        return words;
+    }();
+    const QString word = reader.toString(words);
     const std::optional<T> value = fromRawValue<T>(word);
     if (!value)
         reader.fail(u"unknown value \"%1\""_s.arg(word));

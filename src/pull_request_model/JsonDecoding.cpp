@@ -68,7 +68,9 @@ QString textOf(std::string_view utf8) {
     throw DecodingError(QString(), u"not valid JSON: "_s + reason);
 }
 
-std::shared_ptr<JsonDocument> parsed(QByteArrayView json, QString rootPath) {
+/// Parses `json`, which is followed by at least `room` bytes that may be read: with enough of
+/// them, simdjson reads the bytes where they are instead of copying them first.
+std::shared_ptr<JsonDocument> parsed(QByteArrayView json, qsizetype room, QString rootPath) {
     if (json.isEmpty())
         failDocument(QLatin1StringView(simdjson::error_message(simdjson::EMPTY)));
     // The parser's working buffers serve every document read on this thread; each document
@@ -76,8 +78,9 @@ std::shared_ptr<JsonDocument> parsed(QByteArrayView json, QString rootPath) {
     thread_local dom::parser parser;
     auto document = std::make_shared<JsonDocument>();
     dom::element root;
+    const bool copy = room < qsizetype(simdjson::SIMDJSON_PADDING);
     const simdjson::error_code error =
-        parser.parse_into_document(document->tape, json.data(), std::size_t(json.size()), true)
+        parser.parse_into_document(document->tape, json.data(), std::size_t(json.size()), copy)
             .get(root);
     if (error != simdjson::SUCCESS)
         failDocument(QLatin1StringView(simdjson::error_message(error)));
@@ -174,13 +177,34 @@ QString DecodingError::message() const {
 JsonReader::JsonReader(std::shared_ptr<const JsonDocument> document)
     : m_document(std::move(document)) {}
 
-void JsonReader::point(const Handle& value) {
+// Called for every value read: defined here, before its uses, to be inlined.
+inline void JsonReader::point(const Handle& value) {
     m_value = value;
     m_presence = elementOf(value).is_null() ? Presence::null : Presence::value;
 }
 
+inline void JsonReader::requireObject() const {
+    if (m_presence == Presence::missing || !elementOf(m_value).is_object()) [[unlikely]]
+        failType("an object");
+}
+
+inline void JsonReader::requireArray() const {
+    if (m_presence == Presence::missing || !elementOf(m_value).is_array()) [[unlikely]]
+        failType("an array");
+}
+
 JsonReader JsonReader::parse(QByteArrayView json, QString rootPath) {
-    std::shared_ptr<JsonDocument> document = parsed(json, std::move(rootPath));
+    return onRoot(parsed(json, 0, std::move(rootPath)));
+}
+
+JsonReader JsonReader::parseBytes(QByteArray json, QString rootPath) {
+    // The array's free space after its bytes belongs to its allocation, so it may be read;
+    // data_ptr() of this copy, which shares the bytes, takes nothing from the caller's array.
+    const qsizetype room = json.data_ptr().freeSpaceAtEnd();
+    return onRoot(parsed(json, room, std::move(rootPath)));
+}
+
+JsonReader JsonReader::onRoot(std::shared_ptr<JsonDocument> document) {
     JsonReader root(document);
     root.point(document->root);
     return root;
@@ -196,7 +220,7 @@ JsonReader::JsonReader(const QJsonValue& value, QString rootPath) {
     // Qt's documents hold only objects and arrays: the value goes in as an array's element,
     // which is then the root.
     std::shared_ptr<JsonDocument> document = parsed(
-        QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact), std::move(rootPath));
+        QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact), 0, std::move(rootPath));
     document->root = handleOf(arrayOf(elementOf(document->root)).at(0).value_unsafe());
     point(document->root);
     m_document = std::move(document);
@@ -212,11 +236,13 @@ JsonReader JsonReader::borrowed(const Handle& value) const {
 
 QString JsonReader::path() const {
     const bool missing = m_presence == Presence::missing;
-    if (missing && m_missingName.isNull())
+    if (missing && m_missingName.isNull() && m_missingLiteral.isNull())
         return m_document->rootPath;
     QString path = m_document->rootPath;
     appendPath(elementOf(m_document->root), m_value, path);
-    return missing ? joined(path, m_missingName) : path;
+    if (!missing)
+        return path;
+    return joined(path, m_missingName.isNull() ? QString(m_missingLiteral) : m_missingName);
 }
 
 void JsonReader::fail(const QString& reason) const {
@@ -231,16 +257,6 @@ void JsonReader::failType(const char* expected) const {
 
 void JsonReader::failMissing(QStringView name, const char* expected) const {
     member(name).failType(expected);
-}
-
-void JsonReader::requireObject() const {
-    if (m_presence == Presence::missing || !elementOf(m_value).is_object())
-        failType("an object");
-}
-
-void JsonReader::requireArray() const {
-    if (m_presence == Presence::missing || !elementOf(m_value).is_array())
-        failType("an array");
 }
 
 std::optional<JsonReader::Handle> JsonReader::find(QStringView name) const {
@@ -283,7 +299,7 @@ JsonReader JsonReader::child(QLatin1StringView name, const std::optional<Handle>
         return child;
     }
     child.m_value = m_value;
-    child.m_missingName = name;
+    child.m_missingLiteral = name;
     return child;
 }
 
@@ -338,6 +354,21 @@ QString JsonReader::toString() const {
     if (m_presence == Presence::missing ||
         elementOf(m_value).get_string().get(text) != simdjson::SUCCESS)
         failType("a string");
+    return m_document->text(text);
+}
+
+QString JsonReader::toString(std::span<const QString> words) const {
+    std::string_view text;
+    if (m_presence == Presence::missing ||
+        elementOf(m_value).get_string().get(text) != simdjson::SUCCESS)
+        failType("a string");
+    // The words are ASCII, so a UTF-8 text equals one exactly when its bytes, taken as
+    // Latin-1, do.
+    const QLatin1StringView bytes(text.data(), qsizetype(text.size()));
+    for (const QString& word : words) {
+        if (word == bytes)
+            return word;
+    }
     return m_document->text(text);
 }
 

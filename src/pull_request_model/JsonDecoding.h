@@ -12,11 +12,13 @@
 #include <QUrl>
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -62,6 +64,15 @@ public:
     /// UTF-8, an escaped surrogate without its pair, nesting deeper than 1024) throws
     /// DecodingError with an empty path, whose reason starts with "not valid JSON: ".
     static JsonReader parse(QByteArrayView json, QString rootPath = {});
+    /// The same for the bytes of an array, which are read where they are when the array has
+    /// room after them for the padding simdjson reads past the end (a view's bytes, and those
+    /// of an array without that room, are copied first). A template only so that a literal
+    /// goes to the overload above.
+    template <typename Bytes>
+    requires std::same_as<Bytes, QByteArray>
+    static JsonReader parse(const Bytes& json, QString rootPath = {}) {
+        return parseBytes(json, std::move(rootPath));
+    }
 
     /// A reader on `value` (absent when undefined), written out by Qt and parsed as above.
     explicit JsonReader(const QJsonValue& value, QString rootPath = {});
@@ -75,8 +86,8 @@ public:
     /// The member `name` of this object (which it must be), or an absent reader whose typed
     /// reads fail with "missing" at the member's path. Of duplicate names the last one counts.
     JsonReader member(QStringView name) const;
-    /// The members `names` (ASCII) of this object, each as member() finds it, in one pass: for
-    /// records that take their members by name.
+    /// The members `names` (ASCII literals) of this object, each as member() finds it, in one
+    /// pass: for records that take their members by name.
     ///
     ///     const auto [number, title] = object.members({"number"_L1, "title"_L1});
     template <std::size_t count>
@@ -109,8 +120,20 @@ public:
     /// Requires an array; returns this reader.
     JsonReader toArray() const;
 
+    /// toString() of a value whose texts mostly come from the small fixed set `words` (state
+    /// words, type names; ASCII): one of them is given as that very string, so that reading it
+    /// makes, looks up and counts nothing. Any other text reads as toString() gives it.
+    QString toString(std::span<const QString> words) const;
+
     // The same reads, giving no value for an absent value or a JSON null.
-    std::optional<QString> toOptionalString() const { return orNone(&JsonReader::toString); }
+    std::optional<QString> toOptionalString() const {
+        return orNone<QString>(&JsonReader::toString);
+    }
+    std::optional<QString> toOptionalString(std::span<const QString> words) const {
+        if (isAbsent())
+            return std::nullopt;
+        return toString(words);
+    }
     std::optional<bool> toOptionalBool() const { return orNone(&JsonReader::toBool); }
     std::optional<qint64> toOptionalInteger() const { return orNone(&JsonReader::toInteger); }
     std::optional<QUrl> toOptionalUrl() const { return orNone(&JsonReader::toUrl); }
@@ -155,6 +178,9 @@ private:
     enum class Presence : quint8 { missing, null, value };
 
     explicit JsonReader(std::shared_ptr<const JsonDocument> document);
+    static JsonReader parseBytes(QByteArray json, QString rootPath);
+    /// The reader on the root of a document just parsed.
+    static JsonReader onRoot(std::shared_ptr<JsonDocument> document);
     /// Puts this reader on `value`, which is there.
     void point(const Handle& value);
 
@@ -188,7 +214,9 @@ private:
     /// The value; for a missing member, the object it was looked up in.
     Handle m_value{};
     Presence m_presence = Presence::missing;
-    /// A missing member's name (null for a missing root).
+    /// A missing member's name (both null for a missing root): a name given to members(), a
+    /// literal, is kept as it is; one given to member() is copied.
+    QLatin1StringView m_missingLiteral;
     QString m_missingName;
 };
 

@@ -4,6 +4,8 @@
 
 #include <QHashFunctions>
 
+#include <charconv>
+#include <iterator>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -58,9 +60,24 @@ QString PullRequest::usualPath(const PullRequestID& id) {
 
 bool PullRequest::isUsualPage(const QUrl& url, const PullRequestID& id) {
     // Exactly the parts of usualPage(id), each in its encoded form, and nothing else.
-    return !id.host.isEmpty() && url.scheme() == u"https"_s && !url.hasQuery() &&
-           !url.hasFragment() && url.port() == -1 && url.userInfo(QUrl::FullyEncoded).isEmpty() &&
-           url.host(QUrl::FullyEncoded) == id.host && url.path(QUrl::FullyEncoded) == usualPath(id);
+    if (id.host.isEmpty() || url.scheme() != u"https"_s || url.hasQuery() || url.hasFragment() ||
+        url.port() != -1 || !url.userInfo(QUrl::FullyEncoded).isEmpty() ||
+        url.host(QUrl::FullyEncoded) != id.host)
+        return false;
+    // The path is usualPath(id), "/<repository>/pull/<number>", compared part by part: every
+    // record read from the cache comes here, and writing the path out would cost more.
+    const QString path = url.path(QUrl::FullyEncoded);
+    char digits[24];
+    const char* const digitsEnd =
+        std::to_chars(std::begin(digits), std::end(digits), id.number).ptr;
+    const QLatin1StringView number(digits, digitsEnd - digits);
+    const QLatin1StringView pull("/pull/");
+    const QStringView parts(path);
+    const qsizetype pullAt = 1 + id.repository.size();
+    return parts.size() == pullAt + pull.size() + number.size() && parts.startsWith(u'/') &&
+           parts.sliced(1, id.repository.size()) == id.repository &&
+           parts.sliced(pullAt, pull.size()) == pull &&
+           parts.sliced(pullAt + pull.size()) == number;
 }
 
 QUrl PullRequest::url() const {

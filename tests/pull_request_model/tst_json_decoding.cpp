@@ -556,6 +556,71 @@ private Q_SLOTS:
         });
     }
 
+    void wordsReadAsTheirTexts_data() {
+        QTest::addColumn<QByteArray>("literal");
+        QTest::newRow("a word") << "\"SUCCESS\""_ba;
+        QTest::newRow("another word") << "\"FAILURE\""_ba;
+        QTest::newRow("a word escaped") << "\"SUCC\\u0045SS\""_ba;
+        QTest::newRow("in other letter case") << "\"success\""_ba;
+        QTest::newRow("a word's start") << "\"SUCC\""_ba;
+        QTest::newRow("a word and more") << "\"SUCCESSES\""_ba;
+        QTest::newRow("as long, one letter apart") << "\"SUCCESZ\""_ba;
+        // Seven bytes of UTF-8, as many as the word has letters.
+        QTest::newRow("as long in bytes, outside ASCII") << "\"SUCC\xc3\x88S\""_ba;
+        QTest::newRow("empty") << "\"\""_ba;
+    }
+    void wordsReadAsTheirTexts() {
+        static const QString words[] = {u"SUCCESS"_s, u"FAILURE"_s};
+        QFETCH(QByteArray, literal);
+        const QString text = QJsonDocument::fromJson("[" + literal + "]").array().at(0).toString();
+        const JsonReader root = JsonReader::parse("{\"v\":" + literal + ",\"n\":null,\"i\":1}");
+        QCOMPARE(root.member(u"v").toString(words), text);
+        QCOMPARE(root.member(u"v").toOptionalString(words), std::optional(text));
+        QCOMPARE(root.member(u"n").toOptionalString(words), std::nullopt);
+        QCOMPARE(root.member(u"gone").toOptionalString(words), std::nullopt);
+        try {
+            root.member(u"i").toString(words);
+            QFAIL("a number was read as a word");
+        } catch (const DecodingError& error) {
+            QCOMPARE(error.message(), u"i: expected a string, found a number"_s);
+        }
+    }
+
+    void arraysAreReadUpToTheirEnd_data() {
+        QTest::addColumn<QByteArray>("whole");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("valid");
+        // What follows the cut stays in the array's memory, past its end.
+        QTest::newRow("cut inside a string") << R"({"a":"abc"})"_ba << 8 << false;
+        QTest::newRow("cut before the closing brace") << R"({"a":1})"_ba << 6 << false;
+        QTest::newRow("cut inside a number") << "[12345]"_ba << 3 << false;
+        QTest::newRow("cut after a whole document") << "[1][2]"_ba << 3 << true;
+        QTest::newRow("not cut") << R"({"a":[true]})"_ba << 12 << true;
+    }
+    void arraysAreReadUpToTheirEnd() {
+        QFETCH(QByteArray, whole);
+        QFETCH(int, size);
+        QFETCH(bool, valid);
+        // An array with room after its bytes is read where it is; one without, or a view, is
+        // copied first. Either way only the bytes up to its end count.
+        QByteArray roomy = whole;
+        roomy.reserve(whole.size() + 256);
+        roomy.truncate(size);
+        QVERIFY(roomy.capacity() - roomy.size() >= 200);
+        const QByteArray tight(whole.constData(), size);
+        for (const QByteArray& json : {roomy, tight}) {
+            try {
+                const JsonReader reader = JsonReader::parse(json);
+                QVERIFY2(valid, "a cut document was accepted");
+                QCOMPARE(reader.path(), QString());
+                QCOMPARE(JsonReader::parse(QByteArrayView(json)).isAbsent(), false);
+            } catch (const DecodingError& error) {
+                QVERIFY2(!valid, error.what());
+                QVERIFY2(error.reason().startsWith(u"not valid JSON: "_s), error.what());
+            }
+        }
+    }
+
     void manyShortTextsStayApart() {
         // Short repeated texts are shared between reads; none may come back as another.
         QByteArray json = "[";

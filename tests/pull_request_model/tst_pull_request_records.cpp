@@ -237,6 +237,12 @@ private Q_SLOTS:
         QTest::newRow("own page with a port") << QUrl(u"https://github.com:443/o/r/pull/1"_s);
         QTest::newRow("own page with a user") << QUrl(u"https://me@github.com/o/r/pull/1"_s);
         QTest::newRow("own page, path escaped") << QUrl(u"https://github.com/o/%72/pull/1"_s);
+        QTest::newRow("own number with a leading zero")
+            << QUrl(u"https://github.com/o/r/pull/01"_s);
+        QTest::newRow("a page as long, not a pull request's")
+            << QUrl(u"https://github.com/o/r/push/1"_s);
+        QTest::newRow("a path as long, parts shifted") << QUrl(u"https://github.com/o/rpull/11"_s);
+        QTest::newRow("another repository") << QUrl(u"https://github.com/o/s/pull/1"_s);
         QTest::newRow("own page with a trailing slash")
             << QUrl(u"https://github.com/o/r/pull/1/"_s);
         QTest::newRow("escaped path and query")
