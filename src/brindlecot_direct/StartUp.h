@@ -20,8 +20,7 @@
 class StartUp {
 public:
     /// Before the application object exists, while it will connect to the display:
-    /// - reads the pull-request cache on another thread (about 9 ms sooner; the JSON reader's
-    ///   buffers also end with that thread: about 1 MiB less resident, VmRSS and PSS);
+    /// - reads the pull-request cache on another thread (about 9 ms sooner);
     /// - runs fontconfig's start (its configuration and font caches, which the first text
     ///   needs) on another thread (about 8 ms sooner).
     StartUp();

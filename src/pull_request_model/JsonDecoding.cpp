@@ -73,9 +73,10 @@ QString textOf(std::string_view utf8) {
 std::shared_ptr<JsonDocument> parsed(QByteArrayView json, qsizetype room, QString rootPath) {
     if (json.isEmpty())
         failDocument(QLatin1StringView(simdjson::error_message(simdjson::EMPTY)));
-    // The parser's working buffers serve every document read on this thread; each document
-    // keeps its own tape.
-    thread_local dom::parser parser;
+    // A parser for this document alone: its working buffers (about 4 bytes per byte read) go
+    // with it instead of staying with the thread after the largest reply it has read, and
+    // making them again costs nothing measurable beside the parse. The document keeps its tape.
+    dom::parser parser;
     auto document = std::make_shared<JsonDocument>();
     dom::element root;
     const bool copy = room < qsizetype(simdjson::SIMDJSON_PADDING);
