@@ -350,19 +350,20 @@ QList<JsonReader> JsonReader::elements() const {
     return elements;
 }
 
-QString JsonReader::toString() const {
+std::string_view JsonReader::utf8Text(const char* expected) const {
     std::string_view text;
     if (m_presence == Presence::missing ||
         elementOf(m_value).get_string().get(text) != simdjson::SUCCESS)
-        failType("a string");
-    return m_document->text(text);
+        failType(expected);
+    return text;
+}
+
+QString JsonReader::toString() const {
+    return m_document->text(utf8Text("a string"));
 }
 
 QString JsonReader::toString(std::span<const QString> words) const {
-    std::string_view text;
-    if (m_presence == Presence::missing ||
-        elementOf(m_value).get_string().get(text) != simdjson::SUCCESS)
-        failType("a string");
+    const std::string_view text = utf8Text("a string");
     // The words are ASCII, so a UTF-8 text equals one exactly when its bytes, taken as
     // Latin-1, do.
     const QLatin1StringView bytes(text.data(), qsizetype(text.size()));
@@ -417,10 +418,7 @@ QUrl JsonReader::toUrl() const {
 }
 
 QDateTime JsonReader::toDateTime() const {
-    std::string_view text;
-    if (m_presence == Presence::missing ||
-        elementOf(m_value).get_string().get(text) != simdjson::SUCCESS)
-        failType("a date-time string");
+    const std::string_view text = utf8Text("a date-time string");
     std::optional<QDateTime> dateTime = parseJsonDate(text);
     if (!dateTime)
         fail(u"not an RFC 3339 date-time: \"%1\""_s.arg(textOf(text)));

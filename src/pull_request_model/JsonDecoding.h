@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -208,6 +209,9 @@ private:
     void visitElements(ElementVisitor visit, void* context) const;
     void visitMembers(MemberVisitor visit, void* context) const;
     [[noreturn]] void failType(const char* expected) const;
+    /// The UTF-8 bytes of this string value, held by the document; fails as `expected` for any
+    /// other value.
+    std::string_view utf8Text(const char* expected) const;
 
     /// Owns the document, or only points to it for a reader that borrows it.
     std::shared_ptr<const JsonDocument> m_document;

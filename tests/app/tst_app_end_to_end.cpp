@@ -11,6 +11,7 @@
 #include "platform/JsonUserDefaults.h"
 #include "support/github/GhTestEnvironment.h"
 #include "support/platform/FakeNotificationServer.h"
+#include "support/StandInScript.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -215,12 +216,9 @@ void TestAppEndToEnd::initTestCase() {
     const QDir home(qEnvironmentVariable("HOME"));
     QVERIFY(home.mkpath(QStringLiteral("bin")));
     m_openedRecord = home.filePath(QStringLiteral("opened-addresses"));
-    QFile opener(home.filePath(QStringLiteral("bin/xdg-open")));
-    QVERIFY(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + m_openedRecord.toLocal8Bit() + "'\n");
-    opener.close();
-    QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ExeOwner));
+    QVERIFY(
+        writeStandInScript(home.filePath(QStringLiteral("bin/xdg-open")),
+                           "printf '%s\\n' \"$@\" >> '" + m_openedRecord.toLocal8Bit() + "'\n"));
 
     // What the application and the X tools see: this test's HOME, bus, gh set-up and display.
     m_environment = QProcessEnvironment::systemEnvironment();

@@ -5,6 +5,7 @@
 #include "github_provider/GitHubProvider.h"
 #include "pull_request_model/JsonDecoding.h"
 #include "pull_request_model/ProviderError.h"
+#include "support/StandInScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,16 +145,7 @@ private Q_SLOTS:
         QVERIFY(root.isValid());
         QDir(root.path()).mkpath(u"dir"_s);
         const auto makeFile = [&root](const QString& relative, bool executable) {
-            const QString file = root.filePath(relative);
-            QDir().mkpath(QFileInfo(file).path());
-            QFile out(file);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write("#!/bin/sh\n");
-            out.close();
-            QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-            if (executable)
-                permissions |= QFile::ExeOwner;
-            QVERIFY(out.setPermissions(permissions));
+            QVERIFY(writeStandInScript(root.filePath(relative), {}, executable));
         };
         for (const QString& file : executables)
             makeFile(file, true);

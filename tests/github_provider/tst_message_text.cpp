@@ -7,6 +7,7 @@
 #include "github_provider/MessageText.h"
 #include "github_provider/ProcessCommandRunner.h"
 #include "pull_request_model/ProviderError.h"
+#include "support/StandInScript.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,13 +40,8 @@ private:
     /// A stand-in gh: a shell script that writes `body`'s output and exits 1.
     QString flooding(const QByteArray& body) {
         const QString path = m_folder.filePath(u"gh"_s);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!writeStandInScript(path, body + "\nexit 1\n"))
             qFatal("cannot write %s", qPrintable(path));
-        file.write("#!/bin/sh\n" + body + "\nexit 1\n");
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ExeOwner);
         return path;
     }
 

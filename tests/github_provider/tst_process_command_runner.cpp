@@ -2,6 +2,7 @@
 #include "github_provider/ProcessCommandRunner.h"
 #include "pull_request_model/CancellationError.h"
 #include "pull_request_model/ProviderError.h"
+#include "support/StandInScript.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -97,13 +98,8 @@ private:
     /// Writes an executable shell script and returns its path.
     QString script(const QString& name, const QByteArray& body) {
         const QString path = m_folder.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!writeStandInScript(path, body + '\n'))
             qFatal("cannot write %s", qPrintable(path));
-        file.write("#!/bin/sh\n" + body + '\n');
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ExeOwner);
         return path;
     }
 

@@ -3,6 +3,7 @@
 // script found on PATH.
 
 #include "ModelFixture.h"
+#include "support/StandInScript.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -65,13 +66,9 @@ private Q_SLOTS:
 
         // The stand-in editor records its arguments.
         const QString bin = m_root.filePath("bin");
-        QVERIFY(QDir().mkpath(bin));
-        QFile code(bin + "/code");
-        QVERIFY(code.open(QIODevice::WriteOnly));
-        code.write(
-            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(codeLog()).toUtf8());
-        code.close();
-        QVERIFY(code.setPermissions(code.permissions() | QFileDevice::ExeOwner));
+        QVERIFY(writeStandInScript(
+            bin + "/code",
+            QStringLiteral("printf '%s\\n' \"$@\" > '%1'\n").arg(codeLog()).toUtf8()));
         m_path = qgetenv("PATH");
         qputenv("PATH", bin.toUtf8() + ":" + m_path);
     }

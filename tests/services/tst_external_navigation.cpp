@@ -7,6 +7,7 @@
 #include "support/platform/FakeUrlOpener.h"
 #include "support/platform/FakeWindowService.h"
 #include "support/platform/PlatformEventLog.h"
+#include "support/StandInScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,15 +24,7 @@ const QString vsCodeBundlePath =
     QStringLiteral("/Applications/Visual Studio Code.app/Contents/Resources/app/bin/code");
 
 void writeScript(const QString& path, const QByteArray& body, bool executable = true) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("#!/bin/sh\n" + body);
-    file.close();
-    QFile::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (executable)
-        permissions |= QFileDevice::ExeOwner;
-    QVERIFY(file.setPermissions(permissions));
+    QVERIFY(writeStandInScript(path, body, executable));
 }
 
 QByteArray readAll(const QString& path) {
